@@ -1,0 +1,2 @@
+// placeholder
+int runProgram() { return 0; }

@@ -1,0 +1,15 @@
+// What each backend gives the shared drawing code: the window's canvas.
+#pragma once
+
+struct Canvas;
+
+// The window's pixels and settings; valid from openWindow on.
+Canvas& windowCanvas();
+
+// Held while the game draws on the window, so that a present never shows a
+// half-drawn picture.
+void lockWindow();
+void unlockWindow();
+
+// The game has drawn on the window; called with the lock held.
+void windowChanged();

@@ -1,0 +1,23 @@
+// Button hover outline.
+#include "screens/button.h"
+
+#include "platform.h"
+#include "screens/settings.h"
+
+uint32_t outlineRestoreColor = rgb(255, 255, 255);
+
+bool isOnButton(const ButtonRect& button, int16_t x, int16_t y) {
+    return button.left <= x && x <= button.right && button.top <= y && y <= button.bottom;
+}
+
+void drawButtonOutline(const ButtonRect& button) {
+    if (isOnButton(button, currentMessage.x, currentMessage.y)) {
+        outlineRestoreColor = readPixel(button.left + 1, button.top + 1);
+        setLineStyle(PS_DASH, 1);
+        setLineColor(rgb(0, 255, 0));
+    } else {
+        setLineStyle(PS_SOLID, 1);
+        setLineColor(outlineRestoreColor);
+    }
+    rectangleOutline(button.left, button.top, button.right, button.bottom);
+}

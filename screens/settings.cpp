@@ -1,0 +1,4 @@
+// Owner of the last message received.
+#include "screens/settings.h"
+
+InputMessage currentMessage;
