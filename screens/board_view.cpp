@@ -1,1 +1,77 @@
-// placeholder
+// The board view.
+#include "screens/board_view.h"
+
+#include "screens/settings.h"
+
+IMAGE cellBackup;
+
+namespace {
+
+// Inside the cell, all four edges excluded.
+bool isInCell(const CellRect& cell, int16_t x, int16_t y) {
+    return cell.left < x && x < cell.right && cell.top < y && y < cell.bottom;
+}
+
+int16_t cellUnder(int16_t x, int16_t y) {
+    for (int16_t i = 0; i < 9; ++i)
+        if (isInCell(kCellRects[i], x, y)) return i;
+    return NoCell;
+}
+
+}  // namespace
+
+int16_t trackCellHover(const InputMessage& message, int16_t* hoveredCell) {
+    const int16_t cell = cellUnder(message.x, message.y);
+    const int16_t previous = *hoveredCell;
+    if (cell != previous) {
+        if (previous != NoCell) {
+            const CellRect& left = kCellRects[previous];
+            putImage(left.left, left.top, &cellBackup, SRCCOPY);
+        }
+        if (cell != NoCell) {
+            const CellRect& entered = kCellRects[cell];
+            grabImage(&cellBackup, entered.left, entered.top, entered.right - entered.left,
+                      entered.bottom - entered.top);
+        }
+    }
+    if (cell != NoCell) {
+        const CellRect& r = kCellRects[cell];
+        setFillStyle(BS_SOLID);
+        setFillColor(rgb(224, 224, 224));
+        setRasterMode(R2_MASKPEN);
+        fillRectangle(r.left + 7, r.top + 7, r.right - 7, r.bottom - 7);
+    }
+    *hoveredCell = cell;
+    setRasterMode(R2_COPYPEN);
+    return cell;
+}
+
+void markCellBackup(int16_t cell, Mark mark) {
+    const CellRect& r = kCellRects[cell];
+    setWorkingTarget(&cellBackup);
+    drawMark(0, 0, r.right - r.left, r.bottom - r.top, mark);
+    setWorkingTarget(nullptr);
+}
+
+void placeHumanMark(int16_t cell, int16_t* turn, Mark humanMark) {
+    if (cell == NoCell) return;
+    if (cellAt(cell) != MarkNone) return;
+    if (currentMessage.kind != WM_LBUTTONDOWN) return;
+    *turn = TurnComputer;
+    markCellBackup(cell, humanMark);
+    const CellRect& r = kCellRects[cell];
+    drawMark(r.left, r.top, r.right, r.bottom, humanMark);
+    cellAt(cell) = humanMark == MarkCircle ? MarkCircle : MarkCross;
+}
+
+void drawMark(int left, int top, int right, int bottom, Mark mark) {
+    setLineStyle(PS_SOLID, 1);
+    if (mark == MarkCircle) {
+        setLineColor(rgb(0, 170, 0));
+        circleOutline((left + right) / 2, (top + bottom) / 2, 40);
+    } else {
+        setLineColor(rgb(170, 0, 0));
+        line(left + 10, top + 10, right - 10, bottom - 10);
+        line(left + 10, bottom - 10, right - 10, top + 10);
+    }
+}
