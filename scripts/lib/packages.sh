@@ -1,0 +1,24 @@
+# The Debian packages the game needs, and a helper that installs whichever are missing.
+# Sourced by the scripts in scripts/.
+
+# To build and run the game.
+PLAY_PACKAGES="build-essential cmake pkg-config libsdl2-dev libspng-dev libfreetype-dev libfontconfig-dev fonts-arphic-uming fonts-dejavu-core"
+# What only the tests and benchmarks need on top.
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev libxtst-dev"
+
+# install_missing PACKAGE...: installs the packages that are not installed yet,
+# through sudo when not root, without prompts.
+install_missing() {
+  local missing=() package
+  for package in "$@"; do
+    if [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" != "install ok installed" ]; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing Debian packages: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+}

@@ -1,0 +1,68 @@
+// Shared helpers for the headless tests: messages, a fresh game state, pixel reads.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "headless.h"
+#include "platform.h"
+#include "rules/board.h"
+#include "screens/board_view.h"
+#include "screens/button.h"
+#include "screens/scoreboard.h"
+#include "screens/settings.h"
+
+inline InputMessage mouse(uint16_t kind, int x, int y) {
+    InputMessage message;
+    message.kind = kind;
+    message.x = static_cast<int16_t>(x);
+    message.y = static_cast<int16_t>(y);
+    return message;
+}
+inline InputMessage moveTo(int x, int y) { return mouse(WM_MOUSEMOVE, x, y); }
+inline InputMessage pressAt(int x, int y) { return mouse(WM_LBUTTONDOWN, x, y); }
+inline InputMessage releaseAt(int x, int y) { return mouse(WM_LBUTTONUP, x, y); }
+inline InputMessage key(uint16_t kind, uint8_t code) {
+    InputMessage message;
+    message.kind = kind;
+    message.keyCode = code;
+    return message;
+}
+
+inline uint32_t windowPixel(int x, int y) { return canvasReadPixel(headlessWindow(), x, y); }
+
+inline std::string colorName(uint32_t color) {
+    char text[32];
+    std::snprintf(text, sizeof text, "(%u, %u, %u)", color & 0xFF, (color >> 8) & 0xFF,
+                  (color >> 16) & 0xFF);
+    return text;
+}
+
+// Every global of the game back to its state at program start, and an open
+// 574 x 468 headless window as the working target.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headlessReset();
+        openWindow(574, 468, 0);
+        clearBoard();
+        scoreBoard = {0, 0, 0};
+        outlineRestoreColor = rgb(255, 255, 255);
+        canvasResize(*cellBackup.canvas, 0, 0);
+        currentMessage = InputMessage();
+    }
+    void TearDown() override { headlessReset(); }
+
+    // Places marks from a picture of the board: 'O', 'X', or '.' for empty.
+    static void setBoard(const char* cells) {
+        for (int i = 0; i < 9; ++i)
+            cellAt(i) = cells[i] == 'O' ? MarkCircle : cells[i] == 'X' ? MarkCross : MarkNone;
+    }
+    static std::string boardText() {
+        std::string text;
+        for (int i = 0; i < 9; ++i) text += cellAt(i) == MarkCircle ? 'O' : cellAt(i) == MarkCross ? 'X' : '.';
+        return text;
+    }
+};
