@@ -66,3 +66,24 @@ protected:
         return text;
     }
 };
+
+// The picture at path, as loadImage reads it.
+inline std::vector<uint32_t> picturePixels(const char* path) {
+    IMAGE picture;
+    loadImage(&picture, path, 0, 0);
+    return picture.canvas->pixels;
+}
+
+// True when every pixel of the window equals the picture at path (a missing
+// picture counts as an all-black window).
+inline bool windowIsPicture(const char* path) {
+    std::vector<uint32_t> picture = picturePixels(path);
+    const std::vector<uint32_t>& window = headlessWindow().pixels;
+    if (picture.empty()) return window == std::vector<uint32_t>(window.size(), 0);
+    return picture == window;
+}
+
+inline bool windowIsBlack() {
+    const std::vector<uint32_t>& window = headlessWindow().pixels;
+    return window == std::vector<uint32_t>(window.size(), 0);
+}
