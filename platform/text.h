@@ -3,8 +3,17 @@
 
 struct Canvas;
 
-// Draws text on one line centred in the rectangle and clipped to it, with the
-// canvas's text settings (colour, height, average width, face, background
-// mode and colour). Draws nothing when no usable font is found.
+// Draws text on one line in the rectangle, clipped to left <= x < right,
+// top <= y < bottom and to the canvas, with the canvas's text settings
+// (colour, height, average width, face, background mode and colour).
+// A positive height is the cell height (ascent + descent), a negative one the
+// em size, 0 a 16-pixel cell; a width > 0 is the average character width the
+// glyphs are stretched to, 0 their natural width. The text's box is as wide as
+// its advances and as tall as its cell; DT_CENTER puts its left edge at
+// (left + right - width) / 2, else at left; DT_VCENTER its top at
+// top + (bottom - top) / 2 - height / 2, else at top. In OPAQUE mode the box
+// is first filled with the background colour; glyphs are blended by coverage.
+// Draws nothing for empty text or when no usable font is found. Faces and
+// glyphs are cached; game thread only.
 void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int right,
                     int bottom, unsigned format);
