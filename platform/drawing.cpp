@@ -1,5 +1,7 @@
 // The drawing services of platform.h over the current target, shared by every backend.
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,36 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return ok;
 }
 
+// The last few pictures decoded, with the file bytes they came from. A file
+// is read in full on every load, and decoded again only when its bytes differ
+// from every one kept here, so a changed file shows at its next load.
+struct DecodedPicture {
+    std::vector<uint8_t> bytes;
+    Canvas image;
+};
+constexpr size_t kKeptPictures = 3;
+constexpr size_t kLargestKeptPixels = 4u << 20;  // larger pictures are decoded every time
+std::array<DecodedPicture, kKeptPictures> keptPictures;
+size_t nextKept = 0;
+
+const DecodedPicture* findKept(const std::vector<uint8_t>& bytes) {
+    for (const DecodedPicture& kept : keptPictures)
+        if (!kept.bytes.empty() && kept.bytes.size() == bytes.size() &&
+            std::memcmp(kept.bytes.data(), bytes.data(), bytes.size()) == 0)
+            return &kept;
+    return nullptr;
+}
+
+void keep(std::vector<uint8_t>& bytes, const Canvas& image) {
+    if (image.pixels.size() > kLargestKeptPixels) return;
+    DecodedPicture& slot = keptPictures[nextKept];
+    nextKept = (nextKept + 1) % kKeptPictures;
+    slot.bytes.swap(bytes);
+    slot.image.width = image.width;
+    slot.image.height = image.height;
+    slot.image.pixels = image.pixels;
+}
+
 }  // namespace
 
 IMAGE::IMAGE() : canvas(new Canvas) {}
@@ -61,10 +93,20 @@ IMAGE::~IMAGE() {
 }
 
 void loadImage(IMAGE* image, const char* path, int, int) {
-    std::vector<uint8_t> bytes;
+    static std::vector<uint8_t> bytes;  // reused: the setup picture is loaded for every message
     Canvas& canvas = *image->canvas;
-    if (!readFile(localPath(path), bytes) || !decodePng(bytes.data(), bytes.size(), canvas))
+    if (!readFile(localPath(path), bytes)) {
         canvasResize(canvas, 0, 0);
+        return;
+    }
+    if (const DecodedPicture* kept = findKept(bytes)) {
+        canvas.width = kept->image.width;
+        canvas.height = kept->image.height;
+        canvas.pixels = kept->image.pixels;
+        return;
+    }
+    if (decodePng(bytes.data(), bytes.size(), canvas)) keep(bytes, canvas);
+    else canvasResize(canvas, 0, 0);
 }
 
 void putImage(int x, int y, const IMAGE* image, uint32_t) {
