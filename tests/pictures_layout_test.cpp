@@ -1,0 +1,263 @@
+// Layout checks on the screen pictures in source/: size, button faces, board grid and tally captions.
+//
+// Run from the repository root; the pictures are read by the relative paths the game uses.
+// Rectangles are left, top, right, bottom in window pixels, all four edges inclusive.
+#include <spng.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 574;
+constexpr int kHeight = 468;
+
+struct Rect {
+    int left, top, right, bottom;
+};
+
+// One decoded picture as 0xRRGGBB values, row by row; empty when the file could not be read.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Picture decodePng(const std::string& path) {
+    Picture picture;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return picture;
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+
+    spng_ctx* ctx = spng_ctx_new(0);
+    spng_ihdr ihdr{};
+    size_t size = 0;
+    std::vector<unsigned char> rgb;
+    bool ok = ctx != nullptr && spng_set_png_buffer(ctx, bytes.data(), bytes.size()) == 0 &&
+              spng_get_ihdr(ctx, &ihdr) == 0 && spng_decoded_image_size(ctx, SPNG_FMT_RGB8, &size) == 0;
+    if (ok) {
+        rgb.resize(size);
+        ok = spng_decode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_RGB8, 0) == 0;
+    }
+    spng_ctx_free(ctx);
+    if (!ok) return picture;
+
+    picture.width = static_cast<int>(ihdr.width);
+    picture.height = static_cast<int>(ihdr.height);
+    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+    return picture;
+}
+
+// Each picture is decoded once per run and shared by all rows that look at it.
+const Picture& picture(const std::string& name) {
+    static std::map<std::string, Picture> cache;
+    auto found = cache.find(name);
+    if (found == cache.end()) found = cache.emplace(name, decodePng("source/" + name + ".png")).first;
+    return found->second;
+}
+
+std::string hex(uint32_t colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(colour));
+    return text;
+}
+
+// Fetches a full-size picture or fails the calling test.
+#define LOAD_PICTURE(var, name)                                                               \
+    const Picture& var = picture(name);                                                       \
+    ASSERT_EQ(var.width, kWidth) << "source/" << (name) << ".png missing or not 574 wide";    \
+    ASSERT_EQ(var.height, kHeight) << "source/" << (name) << ".png missing or not 468 high"
+
+// Rows of the tables below are named, in test names and in failure messages, by their name field.
+template <typename Row>
+std::string rowName(const testing::TestParamInfo<Row>& info) {
+    return info.param.name;
+}
+
+template <typename Row, typename = decltype(std::declval<const Row&>().name)>
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    return out << row.name;
+}
+
+// --- every picture covers the window exactly ---
+
+struct PictureRow {
+    std::string name;
+};
+
+class PictureSize : public testing::TestWithParam<PictureRow> {};
+
+TEST_P(PictureSize, Is574By468) {
+    const Picture& p = picture(GetParam().name);
+    EXPECT_EQ(p.width, kWidth);
+    EXPECT_EQ(p.height, kHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureSize,
+                         testing::Values(PictureRow{"wel"}, PictureRow{"mode"}, PictureRow{"main_page"}),
+                         rowName<PictureRow>);
+
+// --- button faces fill their rectangles and stand out from a plain 1-px ring ---
+
+struct ButtonRow {
+    std::string name;
+    std::string picture;
+    Rect rect;
+};
+
+class ButtonFace : public testing::TestWithParam<ButtonRow> {};
+
+// The game outlines a button on its edge pixels, frames a chosen option on the ring just outside,
+// and outlines resting buttons in the colour it reads at (left + 1, top + 1).
+TEST_P(ButtonFace, EdgesDifferFromPlainRingAndCornerSampleMatchesEdge) {
+    const ButtonRow& row = GetParam();
+    LOAD_PICTURE(p, row.picture);
+    const Rect& r = row.rect;
+
+    struct Pair {
+        int x, y, outX, outY;
+    };
+    std::vector<Pair> pairs;
+    for (int x = r.left; x <= r.right; ++x) {
+        pairs.push_back({x, r.top, x, r.top - 1});
+        pairs.push_back({x, r.bottom, x, r.bottom + 1});
+    }
+    for (int y = r.top; y <= r.bottom; ++y) {
+        pairs.push_back({r.left, y, r.left - 1, y});
+        pairs.push_back({r.right, y, r.right + 1, y});
+    }
+
+    const uint32_t ring = p.at(pairs[0].outX, pairs[0].outY);
+    int sameAsRing = 0;
+    int unevenRing = 0;
+    for (const Pair& pair : pairs) {
+        if (p.at(pair.x, pair.y) == p.at(pair.outX, pair.outY)) ++sameAsRing;
+        if (p.at(pair.outX, pair.outY) != ring) ++unevenRing;
+    }
+    EXPECT_EQ(sameAsRing, 0) << row.name << ": edge pixels that match the pixel just outside them";
+    EXPECT_EQ(unevenRing, 0) << row.name << ": ring pixels that differ from the ring colour " << hex(ring);
+    EXPECT_EQ(hex(p.at(r.left + 1, r.top + 1)), hex(p.at(r.left, r.top)))
+        << row.name << ": the outline colour sampled at (left + 1, top + 1) is not the edge colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ButtonFace,
+    testing::Values(ButtonRow{"setup_easy", "mode", {184, 123, 284, 172}},
+                    ButtonRow{"setup_hard", "mode", {349, 123, 449, 172}},
+                    ButtonRow{"setup_you_first", "mode", {184, 247, 284, 296}},
+                    ButtonRow{"setup_computer_first", "mode", {349, 247, 449, 296}},
+                    ButtonRow{"setup_circle", "mode", {183, 374, 283, 426}},
+                    ButtonRow{"setup_cross", "mode", {348, 374, 448, 426}},
+                    ButtonRow{"setup_close", "mode", {535, 1, 572, 35}},
+                    ButtonRow{"setup_start", "mode", {499, 411, 568, 463}},
+                    ButtonRow{"game_back", "main_page", {1, 1, 60, 33}},
+                    ButtonRow{"game_close", "main_page", {537, 2, 570, 33}},
+                    ButtonRow{"game_restart", "main_page", {443, 142, 560, 178}},
+                    ButtonRow{"game_next", "main_page", {443, 213, 560, 249}}),
+    rowName<ButtonRow>);
+
+// --- the board: nine flat cells of one colour, grid lines in the gaps ---
+
+struct CellRow {
+    std::string name;
+    Rect rect;
+};
+
+class BoardCell : public testing::TestWithParam<CellRow> {};
+
+// The highlight the game masks over a hovered cell is (left + 7, top + 7, right - 7, bottom - 7);
+// all of it must be the one colour of cell 0's centre.
+TEST_P(BoardCell, InsideIsOneFlatColourSharedByAllCells) {
+    const CellRow& row = GetParam();
+    LOAD_PICTURE(p, "main_page");
+    const uint32_t cellColour = p.at((100 + 205) / 2, (62 + 166) / 2);
+    const Rect& r = row.rect;
+    int off = 0;
+    for (int y = r.top + 7; y <= r.bottom - 7; ++y)
+        for (int x = r.left + 7; x <= r.right - 7; ++x)
+            if (p.at(x, y) != cellColour) ++off;
+    EXPECT_EQ(hex(p.at((r.left + r.right) / 2, (r.top + r.bottom) / 2)), hex(cellColour)) << row.name << " centre";
+    EXPECT_EQ(off, 0) << row.name << ": pixels of the highlight area that are not the cell colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, BoardCell,
+                         testing::Values(CellRow{"cell0", {100, 62, 205, 166}}, CellRow{"cell1", {206, 62, 305, 166}},
+                                         CellRow{"cell2", {306, 62, 411, 166}}, CellRow{"cell3", {100, 166, 205, 270}},
+                                         CellRow{"cell4", {206, 166, 305, 270}}, CellRow{"cell5", {306, 167, 411, 270}},
+                                         CellRow{"cell6", {100, 270, 205, 379}}, CellRow{"cell7", {206, 270, 305, 379}},
+                                         CellRow{"cell8", {306, 270, 411, 379}}),
+                         rowName<CellRow>);
+
+struct GridRow {
+    std::string name;
+    int x, y;
+};
+
+class GridLine : public testing::TestWithParam<GridRow> {};
+
+TEST_P(GridLine, DiffersFromTheCells) {
+    const GridRow& row = GetParam();
+    LOAD_PICTURE(p, "main_page");
+    const uint32_t cellColour = p.at((100 + 205) / 2, (62 + 166) / 2);
+    EXPECT_NE(hex(p.at(row.x, row.y)), hex(cellColour)) << row.name << " at (" << row.x << ", " << row.y << ")";
+}
+
+// Vertical lines at each row's middle, horizontal lines at each column's middle.
+INSTANTIATE_TEST_SUITE_P(
+    Board, GridLine,
+    testing::Values(GridRow{"x205_row0", 205, 114}, GridRow{"x206_row0", 206, 114}, GridRow{"x305_row0", 305, 114},
+                    GridRow{"x306_row0", 306, 114}, GridRow{"x205_row1", 205, 218}, GridRow{"x206_row1", 206, 218},
+                    GridRow{"x305_row1", 305, 218}, GridRow{"x306_row1", 306, 218}, GridRow{"x205_row2", 205, 324},
+                    GridRow{"x206_row2", 206, 324}, GridRow{"x305_row2", 305, 324}, GridRow{"x306_row2", 306, 324},
+                    GridRow{"y166_col0", 152, 166}, GridRow{"y166_col1", 255, 166}, GridRow{"y166_col2", 358, 166},
+                    GridRow{"y270_col0", 152, 270}, GridRow{"y270_col1", 255, 270}, GridRow{"y270_col2", 358, 270}),
+    rowName<GridRow>);
+
+// --- the tally: a caption left of each number area ---
+
+struct TallyRow {
+    std::string name;
+    Rect rect;
+};
+
+class TallyCaption : public testing::TestWithParam<TallyRow> {};
+
+// In the 40 columns that end 3 pixels left of the area, within the area's rows, some pixels
+// must differ from the strip's most common colour: the lettering of the caption.
+TEST_P(TallyCaption, StandsLeftOfTheArea) {
+    const TallyRow& row = GetParam();
+    LOAD_PICTURE(p, "main_page");
+    const Rect& r = row.rect;
+    std::map<uint32_t, int> counts;
+    for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left - 43; x <= r.left - 3; ++x) ++counts[p.at(x, y)];
+    int total = 0;
+    int mostCommon = 0;
+    for (const auto& entry : counts) {
+        total += entry.second;
+        if (entry.second > mostCommon) mostCommon = entry.second;
+    }
+    EXPECT_GE(total - mostCommon, 30) << row.name << ": too few caption pixels left of the area";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tally, TallyCaption,
+                         testing::Values(TallyRow{"wins", {106, 432, 144, 453}}, TallyRow{"ties", {235, 432, 273, 453}},
+                                         TallyRow{"losses", {368, 432, 406, 453}}),
+                         rowName<TallyRow>);
+
+}  // namespace
