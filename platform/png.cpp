@@ -1,4 +1,121 @@
-// PNG decoding (placeholder).
+// PNG decoding into a canvas with libspng.
 #include "png.h"
+
+#include <spng.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include "canvas.h"
-bool decodePng(const uint8_t*, size_t, Canvas&) { return false; }
+
+// Decoder: libspng to 8-bit RGBA with tRNS applied and no gamma or sBIT
+// correction, so colours come out as stored. Chunk CRCs and the zlib Adler-32
+// are not checked: that makes a 574 x 468 picture with filter None decode in
+// about 0.6 ms instead of 0.9 ms (libpng's simplified API: 1.0 ms). A damaged
+// file is still refused when its chunks, compressed stream or filter bytes
+// break; a flipped bit that leaves them valid shows as a wrong colour.
+
+namespace {
+
+// Ancillary chunks that libspng keeps (text, colour profile, EXIF): the most
+// one may take, inflated, and the most all of them together may take. A file
+// that exceeds either is refused.
+constexpr size_t kMaxChunkBytes = 4u << 20;
+constexpr size_t kMaxChunkCacheBytes = 8u << 20;
+
+struct ContextFree {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using Decoder = std::unique_ptr<spng_ctx, ContextFree>;
+
+// True when the IEND chunk is there in full. Every complete PNG has one, and
+// its CRC is always the same four bytes; libspng 0.7.3 stops at IEND's type
+// without reading them, so a file cut in its last four bytes would pass.
+bool hasWholeEnd(const uint8_t* data, size_t size) {
+    static const uint8_t kEnd[8] = {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    for (size_t at = size; at >= sizeof kEnd; --at)
+        if (std::memcmp(data + at - sizeof kEnd, kEnd, sizeof kEnd) == 0) return true;
+    return false;
+}
+
+// libspng writes each pixel as the bytes R, G, B, A; read as one 32-bit
+// value on a little-endian machine that is A << 24 | 0x00BBGGRR.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "png.cpp reads RGBA bytes as little-endian 32-bit pixels"
+#endif
+
+// A << 24 | 0x00BBGGRR to 0x00BBGGRR over black: (c * a + 127) / 255 per
+// channel, exact for opaque and transparent pixels. Red and blue share one
+// multiply; x / 255 is (x + 1 + (x >> 8)) >> 8 for every x up to 255 * 255 + 127.
+inline uint32_t overBlack(uint32_t pixel) {
+    const uint32_t a = pixel >> 24;
+    uint32_t redBlue = (pixel & 0x00FF00FFu) * a + 0x007F007Fu;
+    redBlue = ((redBlue + 0x00010001u + ((redBlue >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t green = ((pixel >> 8) & 0xFFu) * a + 0x7Fu;
+    green = (green + 1 + (green >> 8)) >> 8;
+    return redBlue | green << 8;
+}
+
+// Turns every decoded pixel into its canvas colour, in place. Runs of 16
+// opaque pixels, the usual case, only lose their alpha byte.
+void toCanvasColours(std::vector<uint32_t>& pixels) {
+    constexpr size_t kRun = 16;
+    uint32_t* pixel = pixels.data();
+    size_t left = pixels.size();
+    for (; left >= kRun; left -= kRun, pixel += kRun) {
+        uint32_t all = 0xFFFFFFFFu;
+        for (size_t i = 0; i < kRun; ++i) all &= pixel[i];
+        if (all >= 0xFF000000u)
+            for (size_t i = 0; i < kRun; ++i) pixel[i] &= 0x00FFFFFFu;
+        else
+            for (size_t i = 0; i < kRun; ++i) pixel[i] = overBlack(pixel[i]);
+    }
+    for (size_t i = 0; i < left; ++i) pixel[i] = overBlack(pixel[i]);
+}
+
+// decodePng without the clean-up: may leave image resized and part-filled.
+bool decodeInto(const uint8_t* data, size_t size, Canvas& image) {
+    if (data == nullptr || size == 0) return false;
+    Decoder decoder(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
+    spng_ctx* ctx = decoder.get();
+    if (ctx == nullptr) return false;
+    if (spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE) != 0 ||
+        spng_set_image_limits(ctx, kMaxPictureSide, kMaxPictureSide) != 0 ||
+        spng_set_chunk_limits(ctx, kMaxChunkBytes, kMaxChunkCacheBytes) != 0 ||
+        spng_set_png_buffer(ctx, data, size) != 0)
+        return false;
+
+    // The header alone decides the size: nothing is allocated for a picture
+    // too large to keep.
+    spng_ihdr header{};
+    if (spng_get_ihdr(ctx, &header) != 0) return false;
+    if (header.width == 0 || header.height == 0 || header.width > kMaxPictureSide ||
+        header.height > kMaxPictureSide)
+        return false;
+    const int width = static_cast<int>(header.width);
+    const int height = static_cast<int>(header.height);
+    size_t bytes = 0;
+    if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) != 0 || bytes > kMaxPictureBytes ||
+        bytes != static_cast<size_t>(width) * height * sizeof(uint32_t))
+        return false;
+
+    // RGBA8 takes exactly one 32-bit pixel each, so libspng decodes straight
+    // into the canvas and the colours are converted where they lie.
+    canvasResize(image, width, height);
+    if (spng_decode_image(ctx, image.pixels.data(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
+        return false;
+    // The chunks after the image, up to IEND: a file cut short after its
+    // pixel data is refused too.
+    if (spng_decode_chunks(ctx) != 0 || !hasWholeEnd(data, size)) return false;
+    toCanvasColours(image.pixels);
+    return true;
+}
+
+}  // namespace
+
+bool decodePng(const uint8_t* data, size_t size, Canvas& image) {
+    if (decodeInto(data, size, image)) return true;
+    canvasResize(image, 0, 0);
+    return false;
+}
