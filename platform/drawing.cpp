@@ -38,17 +38,18 @@ std::string localPath(const char* path) {
     return local;
 }
 
+// Reads the whole file into bytes, which keeps its capacity between calls.
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
-    bytes.clear();
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (bytes.size() > kMaxPictureBytes) break;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(file) : -1;
+    ok = size >= 0 && static_cast<unsigned long>(size) <= kMaxPictureBytes &&
+         std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
-    bool ok = !std::ferror(file) && bytes.size() <= kMaxPictureBytes;
     std::fclose(file);
     return ok;
 }
