@@ -593,4 +593,32 @@ TEST_F(LoadImageTest, UnreadableFileEmptiesAPictureAlreadyThere) {
     }
 }
 
+TEST_F(LoadImageTest, AChangedFileShowsAtItsNextLoad) {
+    // Pictures are read on every load; what was decoded before is reused only
+    // for the very same bytes, and never shares pixels with an image.
+    PngParts changed = rgbParts();
+    changed.pixels[0] = 7;
+    writeFile("source/pic.png", writePng(rgbParts()));
+    IMAGE first;
+    loadImage(&first, ".\\source\\pic.png", 0, 0);
+    ASSERT_EQ(pixelsOf(*first.canvas), kRgbPixels);
+    first.canvas->pixels[0] = 0x123456;  // drawing on one image leaves the next load alone
+
+    writeFile("source/pic.png", writePng(changed));
+    IMAGE second;
+    loadImage(&second, ".\\source\\pic.png", 0, 0);
+    std::vector<uint32_t> expected = kRgbPixels;
+    expected[0] = 0x000007;
+    EXPECT_EQ(pixelsOf(*second.canvas), expected);
+
+    writeFile("source/pic.png", writePng(rgbParts()));
+    IMAGE third;
+    loadImage(&third, ".\\source\\pic.png", 0, 0);
+    EXPECT_EQ(pixelsOf(*third.canvas), kRgbPixels);
+
+    std::filesystem::remove("source/pic.png");
+    loadImage(&third, ".\\source\\pic.png", 0, 0);
+    EXPECT_EQ(third.canvas->width, 0);
+}
+
 }  // namespace
