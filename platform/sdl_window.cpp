@@ -1,16 +1,538 @@
-// The SDL2 window backend (placeholder).
-#include "backend.h"
-#include "canvas.h"
+// The SDL2 window backend: a window thread of its own, the input queue and the presents.
+//
+// Implements:
+// - openWindow: a window thread that initialises SDL video only and creates a
+//   fixed-size, decorated, shown, black window captioned with the program
+//   file's name; no display means one line on stderr and exit status 1.
+// - The close box (SDL_QUIT, SDL_WINDOWEVENT_CLOSE): exit status 0 at once,
+//   from the window thread, whatever the game thread is doing.
+// - waitForMessage: a queue of at most 63 messages in order of arrival, with
+//   Windows message numbers and virtual-key codes; no double-click kinds.
+// - Presents: never inside a batch; at once after endBatch; otherwise a
+//   change shows within 16 ms, at most one present per 16 ms; none while
+//   nothing changed. Neither thread wakes while nothing happens.
+// - sleepMilliseconds on the calling thread; closeWindow joins the thread.
+// Does not implement: more than one window, resizing, text input, the
+// horizontal wheel and the extra mouse buttons.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-namespace { Canvas window; }
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backend.h"
+#include "canvas.h"
+#include "platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPresentInterval = std::chrono::milliseconds(16);
+constexpr int kQueueCapacity = 63;
+
+// Codes of the one registered SDL event type that the game thread pushes.
+constexpr Sint32 kWakeCode = 0;  // a present may be due
+constexpr Sint32 kQuitCode = 1;  // closeWindow: release the window and stop
+
+// --- Shared with the game thread under windowMutex ----------------------
+
+std::mutex windowMutex;
+Canvas window;
+// The canvas changed since the last present.
+bool dirty = false;
+bool inBatch = false;
+// endBatch asked for a present that has not been made yet.
+bool flushRequested = false;
+// The picture as it was when a batch began while a flush was still
+// requested: the window thread shows it in place of the half-drawn canvas.
+std::vector<uint32_t> snapshot;
+bool snapshotHeld = false;
+
+// The registered event type; 0 while no window thread runs.
+std::atomic<Uint32> wakeEventType{0};
+std::thread windowThread;
+
+// --- The input queue ----------------------------------------------------
+
+std::mutex queueMutex;
+std::condition_variable queueFilled;
+InputMessage queue[kQueueCapacity];
+int queueHead = 0;
+int queueCount = 0;
+
+// A message that arrives while the queue is full is lost.
+void queueMessage(const InputMessage& message) {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        if (queueCount == kQueueCapacity) return;
+        queue[(queueHead + queueCount) % kQueueCapacity] = message;
+        ++queueCount;
+    }
+    queueFilled.notify_one();
+}
+
+bool passes(const InputMessage& message, int filter) {
+    const bool isKey = message.kind == WM_KEYDOWN || message.kind == WM_KEYUP;
+    return (filter & (isKey ? kMessageKey : kMessageMouse)) != 0;
+}
+
+// Called from the game thread, with or without windowMutex held.
+void pushEvent(Sint32 code) {
+    const Uint32 type = wakeEventType.load();
+    if (type == 0) return;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.user.code = code;
+    SDL_PushEvent(&event);
+}
+
+// --- Keys ---------------------------------------------------------------
+
+// One physical key: its Windows virtual-key code, its set-1 scan code and
+// whether Windows flags it as an extended key.
+struct KeyRow {
+    SDL_Scancode scancode;
+    uint8_t virtualKey;
+    uint8_t scanCode;
+    bool extended;
+};
+
+// Letters take their virtual-key code from the layout (see keyMessage);
+// every other key from its position.
+constexpr KeyRow kKeys[] = {
+    {SDL_SCANCODE_A, 'A', 0x1E, false}, {SDL_SCANCODE_B, 'B', 0x30, false},
+    {SDL_SCANCODE_C, 'C', 0x2E, false}, {SDL_SCANCODE_D, 'D', 0x20, false},
+    {SDL_SCANCODE_E, 'E', 0x12, false}, {SDL_SCANCODE_F, 'F', 0x21, false},
+    {SDL_SCANCODE_G, 'G', 0x22, false}, {SDL_SCANCODE_H, 'H', 0x23, false},
+    {SDL_SCANCODE_I, 'I', 0x17, false}, {SDL_SCANCODE_J, 'J', 0x24, false},
+    {SDL_SCANCODE_K, 'K', 0x25, false}, {SDL_SCANCODE_L, 'L', 0x26, false},
+    {SDL_SCANCODE_M, 'M', 0x32, false}, {SDL_SCANCODE_N, 'N', 0x31, false},
+    {SDL_SCANCODE_O, 'O', 0x18, false}, {SDL_SCANCODE_P, 'P', 0x19, false},
+    {SDL_SCANCODE_Q, 'Q', 0x10, false}, {SDL_SCANCODE_R, 'R', 0x13, false},
+    {SDL_SCANCODE_S, 'S', 0x1F, false}, {SDL_SCANCODE_T, 'T', 0x14, false},
+    {SDL_SCANCODE_U, 'U', 0x16, false}, {SDL_SCANCODE_V, 'V', 0x2F, false},
+    {SDL_SCANCODE_W, 'W', 0x11, false}, {SDL_SCANCODE_X, 'X', 0x2D, false},
+    {SDL_SCANCODE_Y, 'Y', 0x15, false}, {SDL_SCANCODE_Z, 'Z', 0x2C, false},
+    {SDL_SCANCODE_1, '1', 0x02, false}, {SDL_SCANCODE_2, '2', 0x03, false},
+    {SDL_SCANCODE_3, '3', 0x04, false}, {SDL_SCANCODE_4, '4', 0x05, false},
+    {SDL_SCANCODE_5, '5', 0x06, false}, {SDL_SCANCODE_6, '6', 0x07, false},
+    {SDL_SCANCODE_7, '7', 0x08, false}, {SDL_SCANCODE_8, '8', 0x09, false},
+    {SDL_SCANCODE_9, '9', 0x0A, false}, {SDL_SCANCODE_0, '0', 0x0B, false},
+    {SDL_SCANCODE_ESCAPE, 0x1B, 0x01, false},
+    {SDL_SCANCODE_RETURN, 0x0D, 0x1C, false},
+    {SDL_SCANCODE_SPACE, 0x20, 0x39, false},
+    {SDL_SCANCODE_TAB, 0x09, 0x0F, false},
+    {SDL_SCANCODE_BACKSPACE, 0x08, 0x0E, false},
+    {SDL_SCANCODE_MINUS, 0xBD, 0x0C, false},
+    {SDL_SCANCODE_EQUALS, 0xBB, 0x0D, false},
+    {SDL_SCANCODE_LEFTBRACKET, 0xDB, 0x1A, false},
+    {SDL_SCANCODE_RIGHTBRACKET, 0xDD, 0x1B, false},
+    {SDL_SCANCODE_BACKSLASH, 0xDC, 0x2B, false},
+    {SDL_SCANCODE_NONUSHASH, 0xDC, 0x2B, false},
+    {SDL_SCANCODE_SEMICOLON, 0xBA, 0x27, false},
+    {SDL_SCANCODE_APOSTROPHE, 0xDE, 0x28, false},
+    {SDL_SCANCODE_GRAVE, 0xC0, 0x29, false},
+    {SDL_SCANCODE_COMMA, 0xBC, 0x33, false},
+    {SDL_SCANCODE_PERIOD, 0xBE, 0x34, false},
+    {SDL_SCANCODE_SLASH, 0xBF, 0x35, false},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0xE2, 0x56, false},
+    {SDL_SCANCODE_CAPSLOCK, 0x14, 0x3A, false},
+    {SDL_SCANCODE_F1, 0x70, 0x3B, false}, {SDL_SCANCODE_F2, 0x71, 0x3C, false},
+    {SDL_SCANCODE_F3, 0x72, 0x3D, false}, {SDL_SCANCODE_F4, 0x73, 0x3E, false},
+    {SDL_SCANCODE_F5, 0x74, 0x3F, false}, {SDL_SCANCODE_F6, 0x75, 0x40, false},
+    {SDL_SCANCODE_F7, 0x76, 0x41, false}, {SDL_SCANCODE_F8, 0x77, 0x42, false},
+    {SDL_SCANCODE_F9, 0x78, 0x43, false}, {SDL_SCANCODE_F10, 0x79, 0x44, false},
+    {SDL_SCANCODE_F11, 0x7A, 0x57, false}, {SDL_SCANCODE_F12, 0x7B, 0x58, false},
+    {SDL_SCANCODE_PRINTSCREEN, 0x2C, 0x37, true},
+    {SDL_SCANCODE_SCROLLLOCK, 0x91, 0x46, false},
+    {SDL_SCANCODE_PAUSE, 0x13, 0x45, false},
+    {SDL_SCANCODE_INSERT, 0x2D, 0x52, true},
+    {SDL_SCANCODE_DELETE, 0x2E, 0x53, true},
+    {SDL_SCANCODE_HOME, 0x24, 0x47, true},
+    {SDL_SCANCODE_END, 0x23, 0x4F, true},
+    {SDL_SCANCODE_PAGEUP, 0x21, 0x49, true},
+    {SDL_SCANCODE_PAGEDOWN, 0x22, 0x51, true},
+    {SDL_SCANCODE_LEFT, 0x25, 0x4B, true},
+    {SDL_SCANCODE_UP, 0x26, 0x48, true},
+    {SDL_SCANCODE_RIGHT, 0x27, 0x4D, true},
+    {SDL_SCANCODE_DOWN, 0x28, 0x50, true},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x90, 0x45, true},
+    {SDL_SCANCODE_KP_DIVIDE, 0x6F, 0x35, true},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x6A, 0x37, false},
+    {SDL_SCANCODE_KP_MINUS, 0x6D, 0x4A, false},
+    {SDL_SCANCODE_KP_PLUS, 0x6B, 0x4E, false},
+    {SDL_SCANCODE_KP_ENTER, 0x0D, 0x1C, true},
+    {SDL_SCANCODE_KP_PERIOD, 0x6E, 0x53, false},
+    {SDL_SCANCODE_KP_0, 0x60, 0x52, false}, {SDL_SCANCODE_KP_1, 0x61, 0x4F, false},
+    {SDL_SCANCODE_KP_2, 0x62, 0x50, false}, {SDL_SCANCODE_KP_3, 0x63, 0x51, false},
+    {SDL_SCANCODE_KP_4, 0x64, 0x4B, false}, {SDL_SCANCODE_KP_5, 0x65, 0x4C, false},
+    {SDL_SCANCODE_KP_6, 0x66, 0x4D, false}, {SDL_SCANCODE_KP_7, 0x67, 0x47, false},
+    {SDL_SCANCODE_KP_8, 0x68, 0x48, false}, {SDL_SCANCODE_KP_9, 0x69, 0x49, false},
+    {SDL_SCANCODE_APPLICATION, 0x5D, 0x5D, true},
+    {SDL_SCANCODE_LCTRL, 0x11, 0x1D, false},
+    {SDL_SCANCODE_LSHIFT, 0x10, 0x2A, false},
+    {SDL_SCANCODE_LALT, 0x12, 0x38, false},
+    {SDL_SCANCODE_LGUI, 0x5B, 0x5B, true},
+    {SDL_SCANCODE_RCTRL, 0x11, 0x1D, true},
+    {SDL_SCANCODE_RSHIFT, 0x10, 0x36, false},
+    {SDL_SCANCODE_RALT, 0x12, 0x38, true},
+    {SDL_SCANCODE_RGUI, 0x5C, 0x5C, true},
+};
+
+// --- The window thread's own state --------------------------------------
+
+struct Pointer {
+    int x = 0;  // of the most recent mouse event, window pixels
+    int y = 0;
+    Uint32 buttons = 0;  // SDL_BUTTON masks held after that event
+    Uint16 modifiers = 0;  // KMOD_* after the most recent key event
+};
+
+int16_t toInt16(int value) {
+    return static_cast<int16_t>(std::clamp(value, INT16_MIN, static_cast<int>(INT16_MAX)));
+}
+
+InputMessage baseMessage(uint16_t kind, const Pointer& pointer) {
+    InputMessage message;
+    message.kind = kind;
+    message.x = toInt16(pointer.x);
+    message.y = toInt16(pointer.y);
+    message.ctrl = (pointer.modifiers & KMOD_CTRL) != 0;
+    message.shift = (pointer.modifiers & KMOD_SHIFT) != 0;
+    message.leftButton = (pointer.buttons & SDL_BUTTON_LMASK) != 0;
+    message.middleButton = (pointer.buttons & SDL_BUTTON_MMASK) != 0;
+    message.rightButton = (pointer.buttons & SDL_BUTTON_RMASK) != 0;
+    return message;
+}
+
+// Key down or up: the virtual-key code 0 for a key without one.
+InputMessage keyMessage(const SDL_KeyboardEvent& key, Pointer& pointer) {
+    pointer.modifiers = key.keysym.mod;
+    InputMessage message = baseMessage(key.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, pointer);
+    for (const KeyRow& row : kKeys) {
+        if (row.scancode != key.keysym.scancode) continue;
+        message.keyCode = row.virtualKey;
+        message.scanCode = row.scanCode;
+        message.extended = row.extended;
+        break;
+    }
+    const SDL_Keycode sym = key.keysym.sym;
+    if (sym >= SDLK_a && sym <= SDLK_z)
+        message.keyCode = static_cast<uint8_t>('A' + (sym - SDLK_a));
+    // A key-up always follows a down; a down with repeat set is auto-repeat.
+    message.previousDown = key.type == SDL_KEYUP || key.repeat != 0;
+    return message;
+}
+
+uint16_t buttonKind(Uint8 button, bool down) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        case SDL_BUTTON_RIGHT: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        case SDL_BUTTON_MIDDLE: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        default: return 0;
+    }
+}
+
+// Queues the message for one input event, if it makes one.
+void convertInput(const SDL_Event& event, Pointer& pointer) {
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+            pointer.x = event.motion.x;
+            pointer.y = event.motion.y;
+            pointer.buttons = event.motion.state;
+            queueMessage(baseMessage(WM_MOUSEMOVE, pointer));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            const uint16_t kind = buttonKind(event.button.button, down);
+            if (kind == 0) break;
+            pointer.x = event.button.x;
+            pointer.y = event.button.y;
+            const Uint32 mask = SDL_BUTTON(event.button.button);
+            pointer.buttons = down ? (pointer.buttons | mask) : (pointer.buttons & ~mask);
+            queueMessage(baseMessage(kind, pointer));  // event.button.clicks is ignored
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int notches = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches == 0) break;
+            InputMessage message = baseMessage(WM_MOUSEWHEEL, pointer);
+            message.wheel = toInt16(120 * std::clamp(notches, -273, 273));
+            queueMessage(message);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            queueMessage(keyMessage(event.key, pointer));
+            break;
+        default:
+            break;
+    }
+}
+
+// --- Presents -----------------------------------------------------------
+
+// Copies width x height pixels of 0x00BBGGRR into the surface, clipped.
+// SDL's converter swaps red and blue for an RGB888 surface in about 0.15 ms
+// for 574 x 468, a quarter of what a plain loop here takes, and handles any
+// other surface format.
+void copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int height) {
+    const int w = std::min(width, surface->w);
+    const int h = std::min(height, surface->h);
+    if (w <= 0 || h <= 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XBGR8888, pixels, width * 4, surface->format->format,
+                      surface->pixels, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+class WindowThread {
+public:
+    explicit WindowThread(SDL_Window* sdlWindow) : sdlWindow(sdlWindow) {}
+
+    // Runs until closeWindow's quit event.
+    void run() {
+        for (;;) {
+            SDL_Event event;
+            const int wait = millisecondsToPresent();
+            if (wait == 0) {
+                present(false);
+                continue;
+            }
+            const int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
+            if (got == 0) continue;
+            if (!handle(event)) return;
+        }
+    }
+
+    // The whole canvas to the screen, now.
+    void presentCanvas() { present(true); }
+
+private:
+    // 0: a present is due now; > 0: one is due after that many milliseconds;
+    // -1: none is pending.
+    int millisecondsToPresent() {
+        std::lock_guard<std::mutex> lock(windowMutex);
+        if (snapshotHeld || (flushRequested && !inBatch)) return 0;
+        if (!dirty || inBatch) return -1;
+        const auto left = lastPresent + kPresentInterval - Clock::now();
+        if (left <= Clock::duration::zero()) return 0;
+        return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    }
+
+    // Outside a batch shows the canvas; inside one, the snapshot if one is
+    // held; otherwise (forced) shows again what the surface holds.
+    // A window without a surface drops the picture.
+    void present(bool force) {
+        SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
+        bool copied = false;
+        {
+            std::lock_guard<std::mutex> lock(windowMutex);
+            if (surface == nullptr) {
+                dirty = flushRequested = snapshotHeld = false;
+                return;
+            }
+            if (!inBatch) {
+                copyToSurface(surface, window.pixels.data(), window.width, window.height);
+                dirty = false;
+                flushRequested = false;
+                snapshotHeld = false;
+                copied = true;
+            } else if (snapshotHeld) {
+                copyToSurface(surface, snapshot.data(), window.width, window.height);
+                snapshotHeld = false;
+                copied = true;
+            }
+        }
+        if (!copied && !force) return;
+        SDL_UpdateWindowSurface(sdlWindow);
+        lastPresent = Clock::now();
+    }
+
+    // False once the window is to be released.
+    bool handle(const SDL_Event& event) {
+        if (event.type == SDL_QUIT) std::_Exit(0);
+        if (event.type == SDL_WINDOWEVENT) {
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::_Exit(0);
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) present(true);
+            return true;
+        }
+        if (event.type == wakeEventType.load()) return event.user.code != kQuitCode;
+        convertInput(event, pointer);
+        return true;
+    }
+
+    SDL_Window* sdlWindow;
+    Clock::time_point lastPresent = Clock::now();
+    Pointer pointer;
+};
+
+// The program file's name without folder and extension.
+std::string programName() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string name = length > 0 ? std::string(path, static_cast<size_t>(length))
+                                  : std::string(program_invocation_name);
+    name = name.substr(name.find_last_of('/') + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+// The video drivers that can show a window on a screen, as SDL's list: x11
+// when DISPLAY is set, wayland when a compositor may be found. Never SDL's
+// offscreen or dummy drivers, which it would otherwise fall back to.
+std::string displayDrivers() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != 0;
+    };
+    std::string drivers;
+    if (set("DISPLAY")) drivers = "x11";
+    if (set("WAYLAND_DISPLAY") || set("XDG_RUNTIME_DIR"))
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+// The window thread: reports "" through opened once the window is shown, or
+// SDL's reason when it cannot be opened (and then returns at once).
+void runWindowThread(int width, int height, std::promise<std::string> opened) {
+    const std::string drivers = displayDrivers();
+    if (drivers.empty()) {
+        opened.set_value("no display (DISPLAY is not set)");
+        return;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());  // SDL_VIDEODRIVER, when set, wins
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");  // X grabs the pointer during a press anyway
+    // The click that focuses the window is a click, as on Windows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        const std::string reason = SDL_GetError();
+        opened.set_value(reason.empty() ? "no video driver" : reason);
+        return;
+    }
+    // X11 copies the window surface through shared memory in well under 1 ms;
+    // SDL's default would copy it through OpenGL. Elsewhere (Wayland) the
+    // surface exists only through SDL's renderer, so the default stays.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const Uint32 type = SDL_RegisterEvents(1);
+    SDL_Window* sdlWindow =
+        type == static_cast<Uint32>(-1)
+            ? nullptr
+            : SDL_CreateWindow(programName().c_str(), SDL_WINDOWPOS_UNDEFINED,
+                               SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_SHOWN);
+    if (sdlWindow == nullptr) {
+        const std::string reason = SDL_GetError();
+        SDL_Quit();
+        opened.set_value(reason.empty() ? "no window" : reason);
+        return;
+    }
+    SDL_StopTextInput();  // key events only, and none routed through an input method
+
+    WindowThread thread(sdlWindow);
+    thread.presentCanvas();  // the window is black from its first showing
+    wakeEventType.store(type);
+    opened.set_value("");
+    thread.run();
+
+    SDL_DestroyWindow(sdlWindow);
+    SDL_Quit();
+}
+
+}  // namespace
+
+// Sanitizer builds: SDL_Quit unloads libdbus (loaded for input methods)
+// without shutting it down, so what libdbus still holds looks leaked.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 Canvas& windowCanvas() { return window; }
-void lockWindow() {}
-void unlockWindow() {}
-void windowChanged() {}
-void openWindow(int w, int h, int) { canvasResize(window, w, h); }
-void closeWindow() {}
-InputMessage waitForMessage(int) { std::exit(0); }
-void beginBatch() {}
-void endBatch() {}
-void sleepMilliseconds(int) {}
+void lockWindow() { windowMutex.lock(); }
+void unlockWindow() { windowMutex.unlock(); }
+
+// One wake per frame: only the change that makes a clean canvas dirty wakes
+// the window thread, and none inside a batch (endBatch wakes it).
+void windowChanged() {
+    const bool wake = !dirty && !inBatch;
+    dirty = true;
+    if (wake) pushEvent(kWakeCode);
+}
+
+void openWindow(int width, int height, int) {
+    {
+        std::lock_guard<std::mutex> lock(windowMutex);
+        canvasResize(window, width, height);
+        dirty = inBatch = flushRequested = snapshotHeld = false;
+    }
+    setWorkingTarget(nullptr);
+    std::promise<std::string> opened;
+    std::future<std::string> result = opened.get_future();
+    windowThread = std::thread(runWindowThread, width, height, std::move(opened));
+    const std::string failure = result.get();
+    if (failure.empty()) return;
+    windowThread.join();
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", programName().c_str(), failure.c_str());
+    std::_Exit(1);
+}
+
+void closeWindow() {
+    if (!windowThread.joinable()) return;
+    pushEvent(kQuitCode);
+    windowThread.join();
+    wakeEventType.store(0);
+}
+
+InputMessage waitForMessage(int filter) {
+    std::unique_lock<std::mutex> lock(queueMutex);
+    for (;;) {
+        while (queueCount > 0) {
+            const InputMessage message = queue[queueHead];
+            queueHead = (queueHead + 1) % kQueueCapacity;
+            --queueCount;
+            if (passes(message, filter)) return message;  // older ones of other kinds are gone
+        }
+        queueFilled.wait(lock);
+    }
+}
+
+void beginBatch() {
+    std::lock_guard<std::mutex> lock(windowMutex);
+    if (flushRequested && !inBatch) {
+        // The last batch's picture has not been shown yet: keep it for that.
+        snapshot = window.pixels;
+        snapshotHeld = true;
+        flushRequested = false;
+    }
+    inBatch = true;
+}
+
+void endBatch() {
+    std::lock_guard<std::mutex> lock(windowMutex);
+    inBatch = false;
+    if (flushRequested) return;
+    flushRequested = true;
+    pushEvent(kWakeCode);
+}
+
+void sleepMilliseconds(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

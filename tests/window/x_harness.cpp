@@ -1,0 +1,440 @@
+// The real-window test harness: Xvfb, fork and exec, XTest, XGetImage, /proc readings, PNG files.
+#include "x_harness.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spng.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsLeft(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// In a child after fork: dies with the test, and keeps the test's terminal out.
+void becomeChild(int out, int err) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, 0);
+    dup2(out >= 0 ? out : devNull, 1);
+    dup2(err >= 0 ? err : devNull, 2);
+}
+
+long statusField(const std::string& path, const char* field) {
+    std::ifstream file(path);
+    std::string line;
+    const size_t length = std::strlen(field);
+    while (std::getline(file, line))
+        if (line.compare(0, length, field) == 0)
+            return std::strtol(line.c_str() + length, nullptr, 10);
+    return -1;
+}
+
+}  // namespace
+
+bool Picture::allBlack() const {
+    for (uint32_t pixel : pixels)
+        if (pixel != 0) return false;
+    return true;
+}
+
+bool readPng(const std::string& path, Picture& picture) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+    if (bytes.empty()) return false;
+    spng_ctx* context = spng_ctx_new(0);
+    if (context == nullptr) return false;
+    spng_ihdr header;
+    size_t size = 0;
+    std::vector<uint8_t> rgba;
+    bool ok = spng_set_png_buffer(context, bytes.data(), bytes.size()) == 0 &&
+              spng_get_ihdr(context, &header) == 0 &&
+              spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size) == 0;
+    if (ok) {
+        rgba.resize(size);
+        ok = spng_decode_image(context, rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) == 0;
+    }
+    spng_ctx_free(context);
+    if (!ok) return false;
+    picture.width = static_cast<int>(header.width);
+    picture.height = static_cast<int>(header.height);
+    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        const uint8_t* p = &rgba[4 * i];
+        auto over = [&](int c) { return static_cast<uint32_t>((c * p[3] + 127) / 255); };
+        picture.pixels[i] = over(p[0]) | over(p[1]) << 8 | over(p[2]) << 16;
+    }
+    return true;
+}
+
+bool writePng(const std::string& path, const Picture& picture) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(picture.pixels.size() * 3);
+    for (uint32_t pixel : picture.pixels) {
+        rgb.push_back(static_cast<uint8_t>(pixel));
+        rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+        rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+    }
+    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
+    if (context == nullptr) return false;
+    spng_ihdr header{};
+    header.width = static_cast<uint32_t>(picture.width);
+    header.height = static_cast<uint32_t>(picture.height);
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    size_t length = 0;
+    int error = 0;
+    void* png = nullptr;
+    if (spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1) == 0 &&
+        spng_set_ihdr(context, &header) == 0 &&
+        spng_encode_image(context, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0)
+        png = spng_get_png_buffer(context, &length, &error);
+    spng_ctx_free(context);
+    if (png == nullptr) return false;
+    std::ofstream file(path, std::ios::binary);
+    file.write(static_cast<const char*>(png), static_cast<std::streamsize>(length));
+    std::free(png);
+    return static_cast<bool>(file);
+}
+
+bool waitUntil(int timeoutMs, const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (done()) return true;
+        if (Clock::now() >= deadline) return false;
+        sleepFor(10);
+    }
+}
+
+// --- XServer ------------------------------------------------------------
+
+XServer::~XServer() {
+    if (connection != nullptr) XCloseDisplay(connection);
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        if (!waitUntil(2000, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+}
+
+bool XServer::start() {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        reason = "no pipe";
+        return false;
+    }
+    pid = fork();
+    if (pid == 0) {
+        becomeChild(-1, -1);
+        const std::string fd = std::to_string(dup(ready[1]));  // the copy survives exec
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    if (pid < 0) {
+        close(ready[0]);
+        reason = "cannot fork";
+        return false;
+    }
+    // Xvfb writes its display number and a newline once it accepts clients.
+    std::string number;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        pollfd wait{ready[0], POLLIN, 0};
+        if (poll(&wait, 1, millisecondsLeft(deadline)) <= 0) break;
+        char c;
+        if (read(ready[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(ready[0]);
+    if (number.empty()) {
+        reason = "Xvfb did not start (is the xvfb package installed?)";
+        return false;
+    }
+    name = ":" + number;
+    connection = XOpenDisplay(name.c_str());
+    if (connection == nullptr) {
+        reason = "cannot connect to Xvfb on " + name;
+        return false;
+    }
+    int event, error, major, minor;
+    if (!XTestQueryExtension(connection, &event, &error, &major, &minor)) {
+        reason = "Xvfb has no XTEST extension";
+        return false;
+    }
+    return true;
+}
+
+Window XServer::findWindow(const std::string& title, int timeoutMs) {
+    Window found = 0;
+    waitUntil(timeoutMs, [&] {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children,
+                        &count))
+            return false;
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            char* windowName = nullptr;
+            XWindowAttributes attributes;
+            if (XFetchName(connection, children[i], &windowName) && windowName != nullptr) {
+                if (title == windowName &&
+                    XGetWindowAttributes(connection, children[i], &attributes) &&
+                    attributes.map_state == IsViewable)
+                    found = children[i];
+                XFree(windowName);
+            }
+        }
+        if (children != nullptr) XFree(children);
+        return found != 0;
+    });
+    return found;
+}
+
+void XServer::size(Window window, int& width, int& height) {
+    XWindowAttributes attributes;
+    width = height = 0;
+    if (!XGetWindowAttributes(connection, window, &attributes)) return;
+    width = attributes.width;
+    height = attributes.height;
+}
+
+bool XServer::sizeLimits(Window window, int& minWidth, int& minHeight, int& maxWidth,
+                         int& maxHeight) {
+    XSizeHints hints;
+    long supplied = 0;
+    if (!XGetWMNormalHints(connection, window, &hints, &supplied)) return false;
+    if ((hints.flags & PMinSize) == 0 || (hints.flags & PMaxSize) == 0) return false;
+    minWidth = hints.min_width;
+    minHeight = hints.min_height;
+    maxWidth = hints.max_width;
+    maxHeight = hints.max_height;
+    return true;
+}
+
+void XServer::movePointer(Window window, int x, int y) {
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(connection, window, DefaultRootWindow(connection), x, y, &rootX, &rootY,
+                          &child);
+    moveRoot(rootX, rootY);
+}
+
+void XServer::moveRoot(int x, int y) {
+    XTestFakeMotionEvent(connection, DefaultScreen(connection), x, y, CurrentTime);
+    XSync(connection, False);
+}
+
+void XServer::button(unsigned button, bool down) {
+    XTestFakeButtonEvent(connection, button, down ? True : False, CurrentTime);
+    XSync(connection, False);
+}
+
+void XServer::click(unsigned which) {
+    button(which, true);
+    button(which, false);
+}
+
+void XServer::key(unsigned long keysym, bool down) {
+    const KeyCode code = XKeysymToKeycode(connection, keysym);
+    XTestFakeKeyEvent(connection, code, down ? True : False, CurrentTime);
+    XSync(connection, False);
+}
+
+void XServer::tap(unsigned long keysym) {
+    key(keysym, true);
+    key(keysym, false);
+}
+
+void XServer::focus(Window window) {
+    XSetInputFocus(connection, window, RevertToPointerRoot, CurrentTime);
+    XSync(connection, False);
+}
+
+Picture XServer::screenshot(Window window) {
+    Picture picture;
+    int width, height;
+    size(window, width, height);
+    if (width <= 0 || height <= 0) return picture;
+    XImage* image = XGetImage(connection, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return picture;
+    // A channel's bits as an 8-bit value, from the image's mask for it.
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0) return 0u;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0) ++shift;
+        const unsigned long top = mask >> shift;
+        return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / top);
+    };
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            picture.pixels[static_cast<size_t>(y) * width + x] =
+                channel(pixel, image->red_mask) | channel(pixel, image->green_mask) << 8 |
+                channel(pixel, image->blue_mask) << 16;
+        }
+    XDestroyImage(image);
+    return picture;
+}
+
+void XServer::sendCloseRequest(Window window) {
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(connection, window, False, NoEventMask, &event);
+    XSync(connection, False);
+}
+
+// --- Process ------------------------------------------------------------
+
+Process::~Process() {
+    if (pid > 0 && !ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (outFd >= 0) close(outFd);
+    if (errFd >= 0) close(errFd);
+}
+
+bool Process::start(const std::string& path, const std::string& directory,
+                    const std::string& display) {
+    std::vector<std::string> settings;
+    // Any display the test itself runs on is kept out of reach.
+    const char* const hidden[] = {
+        "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        bool keep = true;
+        for (const char* prefix : hidden)
+            keep = keep && std::strncmp(*entry, prefix, std::strlen(prefix)) != 0;
+        if (keep) settings.emplace_back(*entry);
+    }
+    if (!display.empty()) settings.push_back("DISPLAY=" + display);
+    std::vector<char*> environment;
+    for (std::string& setting : settings) environment.push_back(setting.data());
+    environment.push_back(nullptr);
+    std::string program = path;
+    char* arguments[] = {program.data(), nullptr};
+
+    int outPipe[2], errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0) return false;
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return false;
+    }
+    pid = fork();
+    if (pid == 0) {
+        becomeChild(outPipe[1], errPipe[1]);
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        execve(program.c_str(), arguments, environment.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    outFd = outPipe[0];
+    errFd = errPipe[0];
+    fcntl(errFd, F_SETFL, O_NONBLOCK);
+    return pid > 0;
+}
+
+void Process::drain(int fd, std::string& into) {
+    char chunk[4096];
+    ssize_t got;
+    while ((got = read(fd, chunk, sizeof chunk)) > 0) into.append(chunk, static_cast<size_t>(got));
+}
+
+bool Process::readLine(std::string& line, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const size_t end = out.find('\n');
+        if (end != std::string::npos) {
+            line = out.substr(0, end);
+            out.erase(0, end + 1);
+            return true;
+        }
+        pollfd wait{outFd, POLLIN, 0};
+        if (poll(&wait, 1, millisecondsLeft(deadline)) <= 0) return false;
+        char chunk[4096];
+        const ssize_t got = read(outFd, chunk, sizeof chunk);
+        if (got <= 0) return false;
+        out.append(chunk, static_cast<size_t>(got));
+    }
+}
+
+bool Process::waitForLine(const std::string& expected, int timeoutMs,
+                          std::vector<std::string>* skipped) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string line;
+    while (readLine(line, millisecondsLeft(deadline))) {
+        if (line == expected) return true;
+        if (skipped != nullptr) skipped->push_back(line);
+    }
+    return false;
+}
+
+std::string Process::errorOutput() {
+    drain(errFd, err);
+    return err;
+}
+
+bool Process::waitForExit(int timeoutMs) {
+    if (ended) return true;
+    int status = 0;
+    if (!waitUntil(timeoutMs, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) return false;
+    ended = true;
+    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+long Process::contextSwitches() const {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* directory = opendir(tasks.c_str());
+    if (directory == nullptr) return -1;
+    long sum = 0;
+    while (dirent* entry = readdir(directory)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string status = tasks + "/" + entry->d_name + "/status";
+        const long voluntary = statusField(status, "voluntary_ctxt_switches:");
+        const long involuntary = statusField(status, "nonvoluntary_ctxt_switches:");
+        if (voluntary >= 0) sum += voluntary;
+        if (involuntary >= 0) sum += involuntary;
+    }
+    closedir(directory);
+    return sum;
+}
+
+long Process::peakMemoryKb() const {
+    return statusField("/proc/" + std::to_string(pid) + "/status", "VmHWM:");
+}

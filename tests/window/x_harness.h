@@ -1,0 +1,131 @@
+// The real-window test harness: a private Xvfb, a program started on it, XTest input, screenshots.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Pixels row by row, 0x00BBGGRR each, as the game's colours are written.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool allBlack() const;
+};
+
+// Reads a PNG at its own size, transparent parts over black; false if it cannot.
+bool readPng(const std::string& path, Picture& picture);
+// Writes the picture as an 8-bit RGB PNG, for people to look at.
+bool writePng(const std::string& path, const Picture& picture);
+
+// Calls done every 10 ms until it returns true or timeoutMs have passed.
+bool waitUntil(int timeoutMs, const std::function<bool()>& done);
+
+// A private Xvfb (1024 x 768 x 24, no TCP) on a display number of its own
+// choosing, with one Display connection held open for the whole test so the
+// server never resets. Killed, with everything it ran, when destroyed.
+class XServer {
+public:
+    XServer() = default;
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // False, with the reason in failure(), when Xvfb cannot be started.
+    bool start();
+    const std::string& failure() const { return reason; }
+    const std::string& displayName() const { return name; }
+    Display* display() const { return connection; }
+
+    // The first top-level window whose WM_NAME is title, waiting up to
+    // timeoutMs for it; 0 if none appears.
+    Window findWindow(const std::string& title, int timeoutMs);
+    // The window's client area size.
+    void size(Window window, int& width, int& height);
+    // The window's WM_NORMAL_HINTS minimum and maximum size; false if unset.
+    bool sizeLimits(Window window, int& minWidth, int& minHeight, int& maxWidth, int& maxHeight);
+
+    // Input through XTest, positions relative to the window's client area;
+    // each call is synced, so the server has delivered it on return.
+    void movePointer(Window window, int x, int y);
+    void moveRoot(int x, int y);  // root window position
+    void button(unsigned button, bool down);
+    void click(unsigned button);
+    void key(unsigned long keysym, bool down);
+    void tap(unsigned long keysym);
+    void focus(Window window);
+
+    // The window's client area as the screen shows it.
+    Picture screenshot(Window window);
+
+    // What the window manager sends for the close box: a WM_PROTOCOLS client
+    // message with WM_DELETE_WINDOW, to the client that made the window.
+    void sendCloseRequest(Window window);
+
+private:
+    pid_t pid = -1;
+    Display* connection = nullptr;
+    std::string name;
+    std::string reason;
+};
+
+// A program started with fork and exec, its stdout and stderr on pipes;
+// killed when destroyed if it still runs.
+class Process {
+public:
+    Process() = default;
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // Starts path in directory with the test's environment, but DISPLAY set
+    // to display, or unset when display is empty, and no other way to a
+    // screen (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SDL_VIDEODRIVER unset).
+    // False if it cannot be started.
+    bool start(const std::string& path, const std::string& directory, const std::string& display);
+    pid_t id() const { return pid; }
+
+    // Waits up to timeoutMs for the next line on stdout (without its newline);
+    // false at a time-out or the end of output.
+    bool readLine(std::string& line, int timeoutMs);
+    // Waits up to timeoutMs for a line equal to expected, keeping the lines
+    // before it in skipped if given.
+    bool waitForLine(const std::string& expected, int timeoutMs,
+                     std::vector<std::string>* skipped = nullptr);
+    // Everything written on stderr so far (after the process ended: all of it).
+    std::string errorOutput();
+
+    // Waits up to timeoutMs for the process to end; false if it still runs.
+    // status() is then the exit status, or 128 + the signal that killed it.
+    bool waitForExit(int timeoutMs);
+    bool exited() const { return ended; }
+    int status() const { return exitStatus; }
+
+    // Voluntary plus involuntary context switches, summed over all threads.
+    long contextSwitches() const;
+    // Peak resident memory (VmHWM) in KiB.
+    long peakMemoryKb() const;
+
+private:
+    void drain(int fd, std::string& into);
+
+    pid_t pid = -1;
+    int outFd = -1;
+    int errFd = -1;
+    std::string out;
+    std::string err;
+    bool ended = false;
+    int exitStatus = -1;
+};
+
+inline void sleepFor(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
