@@ -1,0 +1,497 @@
+// The Win32 window backend: a window thread with its own message loop, the input queue and the presents.
+//
+// Implements:
+// - openWindow: a window thread that registers a class without CS_DBLCLKS and
+//   creates a shown, black window whose client area is exactly width x height
+//   (caption, close box and minimise box; no resizing, no maximising),
+//   captioned with the program file's name; if it cannot, one line on stderr
+//   and exit status 1.
+// - The close box (WM_CLOSE, Alt+F4 included): exit status 0 at once, from the
+//   window thread, whatever the game thread is doing.
+// - waitForMessage: a queue of at most 63 messages in order of arrival, filled
+//   straight from the mouse and key messages with Windows' own numbers and
+//   virtual-key codes; WM_SYSKEYDOWN/WM_SYSKEYUP arrive as WM_KEYDOWN/WM_KEYUP;
+//   a key message carries the last pointer position; the game thread blocks
+//   on a condition variable.
+// - Presents through SetDIBitsToDevice: never inside a batch; at once after
+//   endBatch; otherwise 16 ms after the last present at the latest, with a
+//   timer armed only while a change waits; WM_PAINT shows the picture again.
+// - sleepMilliseconds on the calling thread; closeWindow joins the thread.
+// Does not implement: more than one window, resizing, text input, the
+// horizontal wheel and the extra mouse buttons.
+
+// Our headers before <windows.h>: its macros take some of their names (WM_*, TRANSPARENT,
+// DrawState) from there on, with the same values.
+#include "backend.h"
+#include "canvas.h"
+#include "platform.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPresentInterval = std::chrono::milliseconds(16);
+constexpr int kQueueCapacity = 63;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr wchar_t kClassName[] = L"noughts window";
+constexpr UINT_PTR kPresentTimer = 1;
+constexpr int kIconId = 1;  // the icon resource linked into the program
+
+// Posted to the window by the game thread.
+constexpr UINT kWakeMessage = WM_APP;      // a present may be due
+constexpr UINT kQuitMessage = WM_APP + 1;  // closeWindow: release the window and stop
+
+// --- Shared with the game thread under windowMutex ----------------------
+
+std::mutex windowMutex;
+Canvas window;
+// The canvas changed since the last present.
+bool dirty = false;
+bool inBatch = false;
+// endBatch asked for a present that has not been made yet.
+bool flushRequested = false;
+// The picture as it was when a batch began while a flush was still
+// requested: the window thread shows it in place of the half-drawn canvas.
+std::vector<uint32_t> snapshot;
+bool snapshotHeld = false;
+
+// Null while no window thread runs.
+std::atomic<HWND> windowHandle{nullptr};
+std::thread windowThread;
+
+// --- The input queue ----------------------------------------------------
+
+std::mutex queueMutex;
+std::condition_variable queueFilled;
+InputMessage queue[kQueueCapacity];
+int queueHead = 0;
+int queueCount = 0;
+
+// A message that arrives while the queue is full is lost.
+void queueMessage(const InputMessage& message) {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        if (queueCount == kQueueCapacity) return;
+        queue[(queueHead + queueCount) % kQueueCapacity] = message;
+        ++queueCount;
+    }
+    queueFilled.notify_one();
+}
+
+bool passes(const InputMessage& message, int filter) {
+    const bool isKey = message.kind == WM_KEYDOWN || message.kind == WM_KEYUP;
+    return (filter & (isKey ? kMessageKey : kMessageMouse)) != 0;
+}
+
+// Called from the game thread, with or without windowMutex held.
+void post(UINT message) {
+    const HWND hwnd = windowHandle.load();
+    if (hwnd != nullptr) PostMessageW(hwnd, message, 0, 0);
+}
+
+// --- The window thread's own state --------------------------------------
+
+// The last pointer position and button state, client pixels.
+InputMessage lastPointer;
+// The picture on screen, as 0x00RRGGBB for the DIB.
+std::vector<uint32_t> frame;
+int frameWidth = 0;
+int frameHeight = 0;
+Clock::time_point lastPresent;
+bool timerArmed = false;
+
+int16_t toInt16(int value) {
+    return static_cast<int16_t>(std::clamp(value, INT16_MIN, static_cast<int>(INT16_MAX)));
+}
+
+// A mouse message: position from lParam (client pixels) unless given, buttons
+// and modifiers from the MK_* flags.
+InputMessage mouseMessage(uint16_t kind, WPARAM wParam, int x, int y) {
+    const unsigned flags = GET_KEYSTATE_WPARAM(wParam);
+    InputMessage message;
+    message.kind = kind;
+    message.x = toInt16(x);
+    message.y = toInt16(y);
+    message.ctrl = (flags & MK_CONTROL) != 0;
+    message.shift = (flags & MK_SHIFT) != 0;
+    message.leftButton = (flags & MK_LBUTTON) != 0;
+    message.middleButton = (flags & MK_MBUTTON) != 0;
+    message.rightButton = (flags & MK_RBUTTON) != 0;
+    lastPointer = message;
+    return message;
+}
+
+// A key message at the last pointer position, with the key-data bits of lParam.
+InputMessage keyMessage(bool down, WPARAM wParam, LPARAM lParam) {
+    InputMessage message = lastPointer;
+    message.kind = down ? WM_KEYDOWN : WM_KEYUP;
+    message.wheel = 0;
+    message.keyCode = static_cast<uint8_t>(wParam & 0xFF);
+    message.scanCode = static_cast<uint8_t>((lParam >> 16) & 0xFF);
+    message.extended = (lParam & (1 << 24)) != 0;
+    message.previousDown = (lParam & (1 << 30)) != 0;
+    message.ctrl = GetKeyState(VK_CONTROL) < 0;
+    message.shift = GetKeyState(VK_SHIFT) < 0;
+    return message;
+}
+
+// --- Presents -----------------------------------------------------------
+
+// 0x00BBGGRR canvas pixels to the DIB's 0x00RRGGBB.
+void convert(const uint32_t* pixels, size_t count) {
+    frame.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t c = pixels[i];
+        frame[i] = (c & 0x0000FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
+    }
+}
+
+void blit(HDC dc) {
+    if (frame.empty()) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = frameWidth;
+    info.bmiHeader.biHeight = -frameHeight;  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(frameWidth), static_cast<DWORD>(frameHeight),
+                      0, 0, 0, static_cast<UINT>(frameHeight), frame.data(), &info,
+                      DIB_RGB_COLORS);
+}
+
+// Takes the picture to show into frame: the canvas outside a batch, the
+// snapshot inside one if one is held. False when there is nothing new.
+bool takeFrame() {
+    std::lock_guard<std::mutex> lock(windowMutex);
+    if (!inBatch) {
+        convert(window.pixels.data(), window.pixels.size());
+        frameWidth = window.width;
+        frameHeight = window.height;
+        dirty = false;
+        flushRequested = false;
+        snapshotHeld = false;
+        return true;
+    }
+    if (snapshotHeld) {
+        convert(snapshot.data(), snapshot.size());
+        snapshotHeld = false;
+        return true;
+    }
+    return false;
+}
+
+void present(HWND hwnd) {
+    if (!takeFrame()) return;
+    if (HDC dc = GetDC(hwnd)) {
+        blit(dc);
+        ReleaseDC(hwnd, dc);
+    }
+    lastPresent = Clock::now();
+}
+
+// 0: a present is due now; > 0: one is due after that many milliseconds;
+// -1: none is pending.
+int millisecondsToPresent() {
+    std::lock_guard<std::mutex> lock(windowMutex);
+    if (snapshotHeld || (flushRequested && !inBatch)) return 0;
+    if (!dirty || inBatch) return -1;
+    const auto left = lastPresent + kPresentInterval - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+// Presents what is due and arms the timer for what will be; the timer runs
+// only while a change waits to be shown.
+void schedule(HWND hwnd) {
+    int wait = millisecondsToPresent();
+    if (wait == 0) {
+        present(hwnd);
+        wait = millisecondsToPresent();
+    }
+    if (wait < 0) {
+        if (timerArmed) KillTimer(hwnd, kPresentTimer);
+        timerArmed = false;
+    } else if (!timerArmed) {
+        timerArmed = SetTimer(hwnd, kPresentTimer, static_cast<UINT>(std::max(wait, 1)), nullptr) != 0;
+    }
+}
+
+// Ends the program with status 0 at once: no destructor or handler of the
+// game runs, whatever its thread holds.
+[[noreturn]] void exitAtOnce() {
+    TerminateProcess(GetCurrentProcess(), 0);
+    ExitProcess(0);
+}
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+            queueMessage(mouseMessage(static_cast<uint16_t>(message), wParam,
+                                      static_cast<short>(LOWORD(lParam)),
+                                      static_cast<short>(HIWORD(lParam))));
+            return 0;
+        case WM_MOUSEWHEEL: {
+            POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            ScreenToClient(hwnd, &point);  // the wheel comes in screen pixels
+            InputMessage wheel =
+                mouseMessage(static_cast<uint16_t>(message), wParam, point.x, point.y);
+            wheel.wheel = static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(wParam));
+            queueMessage(wheel);
+            return 0;
+        }
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            queueMessage(keyMessage(message == WM_KEYDOWN, wParam, lParam));
+            return 0;
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            // Alt combinations reach the game too, and Windows still acts on
+            // them (Alt+F4 closes, Alt+Space opens the window menu).
+            queueMessage(keyMessage(message == WM_SYSKEYDOWN, wParam, lParam));
+            break;
+        case WM_CLOSE:
+            exitAtOnce();
+        case kWakeMessage:
+            schedule(hwnd);
+            return 0;
+        case WM_TIMER:
+            if (wParam != kPresentTimer) break;
+            KillTimer(hwnd, kPresentTimer);
+            timerArmed = false;
+            schedule(hwnd);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // WM_PAINT covers the whole client area
+        case WM_PAINT: {
+            takeFrame();  // outside a batch the latest picture, inside it the last one shown
+            PAINTSTRUCT paint;
+            if (HDC dc = BeginPaint(hwnd, &paint)) {
+                blit(dc);
+                EndPaint(hwnd, &paint);
+            }
+            lastPresent = Clock::now();
+            schedule(hwnd);
+            return 0;
+        }
+        case kQuitMessage:
+            DestroyWindow(hwnd);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The program file's name without folder and extension.
+std::wstring programName() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return L"noughts";
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    const size_t dot = name.find_last_of(L'.');
+    if (dot != std::wstring::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+std::string narrow(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return std::string();
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
+    out.resize(static_cast<size_t>(size - 1));
+    return out;
+}
+
+// Windows' description of GetLastError's code, on one line.
+std::string lastErrorText(const char* call) {
+    const DWORD code = GetLastError();
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = std::string(call) + " failed (error " + std::to_string(code) + ")";
+    if (text != nullptr) {
+        std::string detail = narrow(text);
+        LocalFree(text);
+        while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r' || detail.back() == ' '))
+            detail.pop_back();
+        if (!detail.empty()) reason += ": " + detail;
+    }
+    return reason;
+}
+
+// Creates the window with a client area of exactly width x height, or says why not.
+HWND createWindow(int width, int height, std::string& failure) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = 0;  // no CS_DBLCLKS: a quick second click is a second button-down
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconId));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = kClassName;
+    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        failure = lastErrorText("RegisterClassExW");
+        return nullptr;
+    }
+    RECT frameRect{0, 0, width, height};
+    AdjustWindowRectEx(&frameRect, kWindowStyle, FALSE, 0);
+    HWND hwnd = CreateWindowExW(0, kClassName, programName().c_str(), kWindowStyle, CW_USEDEFAULT,
+                                CW_USEDEFAULT, frameRect.right - frameRect.left,
+                                frameRect.bottom - frameRect.top, nullptr, nullptr, instance, nullptr);
+    if (hwnd == nullptr) {
+        failure = lastErrorText("CreateWindowExW");
+        return nullptr;
+    }
+    // A caption that wraps or a theme's borders can still change the client
+    // area: correct the outer size by what is missing.
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    if (client.right != width || client.bottom != height) {
+        RECT outer{};
+        GetWindowRect(hwnd, &outer);
+        SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left + width - client.right,
+                     outer.bottom - outer.top + height - client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return hwnd;
+}
+
+// The window thread: reports "" through opened once the window is shown, or
+// the reason when it cannot be opened (and then returns at once).
+void runWindowThread(int width, int height, std::promise<std::string> opened) {
+    std::string failure;
+    HWND hwnd = createWindow(width, height, failure);
+    if (hwnd == nullptr) {
+        opened.set_value(failure.empty() ? "no window" : failure);
+        return;
+    }
+    lastPresent = Clock::now() - kPresentInterval;
+    takeFrame();  // black: the canvas as openWindow made it
+    windowHandle.store(hwnd);
+    ShowWindow(hwnd, SW_SHOW);
+    UpdateWindow(hwnd);
+    opened.set_value("");
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    windowHandle.store(nullptr);
+    timerArmed = false;
+}
+
+}  // namespace
+
+Canvas& windowCanvas() { return window; }
+void lockWindow() { windowMutex.lock(); }
+void unlockWindow() { windowMutex.unlock(); }
+
+// One wake per frame: only the change that makes a clean canvas dirty wakes
+// the window thread, and none inside a batch (endBatch wakes it).
+void windowChanged() {
+    const bool wake = !dirty && !inBatch;
+    dirty = true;
+    if (wake) post(kWakeMessage);
+}
+
+void openWindow(int width, int height, int) {
+    {
+        std::lock_guard<std::mutex> lock(windowMutex);
+        canvasResize(window, width, height);
+        dirty = inBatch = flushRequested = snapshotHeld = false;
+    }
+    setWorkingTarget(nullptr);
+    std::promise<std::string> opened;
+    std::future<std::string> result = opened.get_future();
+    windowThread = std::thread(runWindowThread, width, height, std::move(opened));
+    const std::string failure = result.get();
+    if (failure.empty()) return;
+    windowThread.join();
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", narrow(programName()).c_str(),
+                 failure.c_str());
+    std::fflush(stderr);
+    ExitProcess(1);
+}
+
+void closeWindow() {
+    if (!windowThread.joinable()) return;
+    post(kQuitMessage);
+    windowThread.join();
+}
+
+InputMessage waitForMessage(int filter) {
+    std::unique_lock<std::mutex> lock(queueMutex);
+    for (;;) {
+        while (queueCount > 0) {
+            const InputMessage message = queue[queueHead];
+            queueHead = (queueHead + 1) % kQueueCapacity;
+            --queueCount;
+            if (passes(message, filter)) return message;  // older ones of other kinds are gone
+        }
+        queueFilled.wait(lock);
+    }
+}
+
+void beginBatch() {
+    std::lock_guard<std::mutex> lock(windowMutex);
+    if (flushRequested && !inBatch) {
+        // The last batch's picture has not been shown yet: keep it for that.
+        snapshot = window.pixels;
+        snapshotHeld = true;
+        flushRequested = false;
+    }
+    inBatch = true;
+}
+
+void endBatch() {
+    std::lock_guard<std::mutex> lock(windowMutex);
+    inBatch = false;
+    if (flushRequested) return;
+    flushRequested = true;
+    post(kWakeMessage);
+}
+
+void sleepMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(std::max(milliseconds, 0))); }
