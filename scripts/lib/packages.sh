@@ -5,6 +5,8 @@
 PLAY_PACKAGES="build-essential cmake pkg-config libsdl2-dev libspng-dev libfreetype-dev libfontconfig-dev fonts-arphic-uming fonts-dejavu-core"
 # What only the tests and benchmarks need on top.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev libxtst-dev xdotool x11-utils imagemagick desktop-file-utils appstream lintian file dpkg-dev man-db"
+# The fuzzers: clang with libFuzzer and the sanitizers' runtime.
+FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
 # install_missing PACKAGE...: installs the packages that are not installed yet,
 # through sudo when not root, without prompts.
