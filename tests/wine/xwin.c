@@ -20,7 +20,9 @@
  *   park                   moves the pointer to the screen's bottom-right corner
  *   click WIN X Y          moves there and clicks the left button
  *   button N               presses and releases pointer button N where the pointer is
+ *   clicks WIN X Y N       N left clicks there, 2 ms apart, as fast as a person never could
  *   key WIN KEYSYM         gives the window the focus and taps the key
+ *   chord WIN MOD KEYSYM   the same with the modifier key MOD held down
  *   close WIN              sends WM_PROTOCOLS / WM_DELETE_WINDOW, as a window
  *                          manager does for the close box
  */
@@ -266,6 +268,16 @@ int main(int argc, char** argv) {
         sleepMs(30);
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XSync(display, False);
+    } else if (strcmp(command, "clicks") == 0 && argc == 6) {
+        movePointer(windowArg(argv[2]), atoi(argv[3]), atoi(argv[4]));
+        for (int i = atoi(argv[5]); i > 0; --i) {
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XSync(display, False);
+            sleepMs(2);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            XSync(display, False);
+            sleepMs(2);
+        }
     } else if (strcmp(command, "button") == 0 && argc == 3) {
         XTestFakeButtonEvent(display, (unsigned)atoi(argv[2]), True, CurrentTime);
         XSync(display, False);
@@ -284,6 +296,21 @@ int main(int argc, char** argv) {
         sleepMs(30);
         XTestFakeKeyEvent(display, code, False, CurrentTime);
         XSync(display, False);
+    } else if (strcmp(command, "chord") == 0 && argc == 5) {
+        const KeySym modSym = XStringToKeysym(argv[3]);
+        const KeySym keySym = XStringToKeysym(argv[4]);
+        const KeyCode mod = modSym == NoSymbol ? 0 : XKeysymToKeycode(display, modSym);
+        const KeyCode code = keySym == NoSymbol ? 0 : XKeysymToKeycode(display, keySym);
+        if (mod == 0 || code == 0) return fail("unknown key");
+        XSetInputFocus(display, windowArg(argv[2]), RevertToParent, CurrentTime);
+        XSync(display, False);
+        sleepMs(50);
+        const KeyCode sequence[4] = {mod, code, code, mod};
+        for (int i = 0; i < 4; ++i) {
+            XTestFakeKeyEvent(display, sequence[i], i < 2, CurrentTime);
+            XSync(display, False);
+            sleepMs(30);
+        }
     } else if (strcmp(command, "close") == 0 && argc == 3) {
         XEvent event;
         memset(&event, 0, sizeof event);
