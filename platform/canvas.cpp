@@ -24,7 +24,7 @@ struct Pen {
 };
 
 Pen linePen(const Canvas& canvas) {
-    const DrawState& s = canvas.state;
+    const TargetSettings& s = canvas.state;
     Pen pen;
     pen.color = s.lineColor;
     pen.gapColor = s.backgroundColor;

@@ -8,7 +8,7 @@
 #include "platform.h"
 
 // The drawing settings of one target, with the defaults of a new one.
-struct DrawState {
+struct TargetSettings {
     uint32_t lineColor = rgb(255, 255, 255);
     int lineStyle = PS_SOLID;
     int lineThickness = 1;
@@ -28,7 +28,7 @@ struct Canvas {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
-    DrawState state;
+    TargetSettings state;
 };
 
 // Gives the canvas a new size; all its pixels black, its settings kept.

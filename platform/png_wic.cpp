@@ -1,8 +1,8 @@
 // PNG decoding into a canvas on Windows, with the Windows Imaging Component.
 #include "png.h"
 
-// Our headers before <windows.h>, whose macros then take over some of their names: WM_*,
-// TRANSPARENT and the like with the same values, and DrawState (a function there).
+// Our headers before <windows.h>, whose macros then take over some of their names (WM_*,
+// TRANSPARENT and the like) with the same values.
 #include "canvas.h"
 #include "platform.h"
 

@@ -413,7 +413,7 @@ void drawGlyph(Canvas& canvas, const Glyph& glyph, int x, int y, const Clip& cli
 void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int right, int bottom,
                     unsigned format) {
     if (text == nullptr || text[0] == 0) return;
-    const DrawState& state = canvas.state;
+    const TargetSettings& state = canvas.state;
     FontStore& store = fontStore();
     Face* face = store.faceFor(state.textFace);
     if (face == nullptr) return;

@@ -1,8 +1,8 @@
 // Text on a canvas on Windows: GDI renders the glyphs' coverage, which is blended into the canvas.
 #include "text.h"
 
-// Our headers before <windows.h>, whose macros then take over some of their names: WM_*,
-// TRANSPARENT and the like with the same values, and DrawState (a function there).
+// Our headers before <windows.h>, whose macros then take over some of their names (WM_*,
+// TRANSPARENT and the like) with the same values.
 #include "canvas.h"
 #include "platform.h"
 
@@ -167,7 +167,7 @@ uint32_t blend(uint32_t text, uint32_t under, uint32_t alpha) {
 void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int right, int bottom,
                     unsigned format) {
     if (text == nullptr || text[0] == 0) return;
-    const auto& state = canvas.state;  // DrawState is a macro of <windows.h>
+    const TargetSettings& state = canvas.state;
     TextStore& store = textStore();
     const HDC dc = store.dc();
     if (dc == nullptr) return;

@@ -20,8 +20,8 @@
 // Does not implement: more than one window, resizing, text input, the
 // horizontal wheel and the extra mouse buttons.
 
-// Our headers before <windows.h>, whose macros then take over some of their names: WM_*,
-// TRANSPARENT and the like with the same values, and DrawState (a function there).
+// Our headers before <windows.h>, whose macros then take over some of their names (WM_*,
+// TRANSPARENT and the like) with the same values.
 #include "backend.h"
 #include "canvas.h"
 #include "platform.h"

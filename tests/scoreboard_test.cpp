@@ -169,7 +169,7 @@ TEST_F(ScoreBoardTest, CounterWrapsPastTheLargestValue) {
 TEST_F(ScoreBoardTest, LeavesTheNumbersSettingsOnTheWindow) {
     setBoard("OOOXX....");
     showResultAndScores(MarkCircle);
-    const DrawState& s = headlessWindow().state;
+    const TargetSettings& s = headlessWindow().state;
     EXPECT_EQ(s.textColor, rgb(0, 0, 0));
     EXPECT_EQ(s.textHeight, 20);
     EXPECT_EQ(s.textWidth, 10);
