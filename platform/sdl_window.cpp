@@ -22,7 +22,6 @@
 #include <chrono>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +33,7 @@
 
 #include "backend.h"
 #include "canvas.h"
+#include "input_queue.h"
 #include "platform.h"
 
 namespace {
@@ -41,7 +41,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kPresentInterval = std::chrono::milliseconds(16);
-constexpr int kQueueCapacity = 63;
 
 // Codes of the one registered SDL event type that the game thread pushes.
 constexpr Sint32 kWakeCode = 0;  // a present may be due
@@ -64,30 +63,6 @@ bool snapshotHeld = false;
 // The registered event type; 0 while no window thread runs.
 std::atomic<Uint32> wakeEventType{0};
 std::thread windowThread;
-
-// --- The input queue ----------------------------------------------------
-
-std::mutex queueMutex;
-std::condition_variable queueFilled;
-InputMessage queue[kQueueCapacity];
-int queueHead = 0;
-int queueCount = 0;
-
-// A message that arrives while the queue is full is lost.
-void queueMessage(const InputMessage& message) {
-    {
-        std::lock_guard<std::mutex> lock(queueMutex);
-        if (queueCount == kQueueCapacity) return;
-        queue[(queueHead + queueCount) % kQueueCapacity] = message;
-        ++queueCount;
-    }
-    queueFilled.notify_one();
-}
-
-bool passes(const InputMessage& message, int filter) {
-    const bool isKey = message.kind == WM_KEYDOWN || message.kind == WM_KEYUP;
-    return (filter & (isKey ? kMessageKey : kMessageMouse)) != 0;
-}
 
 // Called from the game thread, with or without windowMutex held.
 void pushEvent(Sint32 code) {
@@ -499,19 +474,6 @@ void closeWindow() {
     pushEvent(kQuitCode);
     windowThread.join();
     wakeEventType.store(0);
-}
-
-InputMessage waitForMessage(int filter) {
-    std::unique_lock<std::mutex> lock(queueMutex);
-    for (;;) {
-        while (queueCount > 0) {
-            const InputMessage message = queue[queueHead];
-            queueHead = (queueHead + 1) % kQueueCapacity;
-            --queueCount;
-            if (passes(message, filter)) return message;  // older ones of other kinds are gone
-        }
-        queueFilled.wait(lock);
-    }
 }
 
 void beginBatch() {

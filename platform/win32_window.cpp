@@ -24,6 +24,7 @@
 // TRANSPARENT and the like) with the same values.
 #include "backend.h"
 #include "canvas.h"
+#include "input_queue.h"
 #include "platform.h"
 
 #ifndef NOMINMAX
@@ -36,7 +37,6 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <future>
@@ -50,7 +50,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kPresentInterval = std::chrono::milliseconds(16);
-constexpr int kQueueCapacity = 63;
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr wchar_t kClassName[] = L"noughts window";
 constexpr UINT_PTR kPresentTimer = 1;
@@ -77,30 +76,6 @@ bool snapshotHeld = false;
 // Null while no window thread runs.
 std::atomic<HWND> windowHandle{nullptr};
 std::thread windowThread;
-
-// --- The input queue ----------------------------------------------------
-
-std::mutex queueMutex;
-std::condition_variable queueFilled;
-InputMessage queue[kQueueCapacity];
-int queueHead = 0;
-int queueCount = 0;
-
-// A message that arrives while the queue is full is lost.
-void queueMessage(const InputMessage& message) {
-    {
-        std::lock_guard<std::mutex> lock(queueMutex);
-        if (queueCount == kQueueCapacity) return;
-        queue[(queueHead + queueCount) % kQueueCapacity] = message;
-        ++queueCount;
-    }
-    queueFilled.notify_one();
-}
-
-bool passes(const InputMessage& message, int filter) {
-    const bool isKey = message.kind == WM_KEYDOWN || message.kind == WM_KEYUP;
-    return (filter & (isKey ? kMessageKey : kMessageMouse)) != 0;
-}
 
 // Called from the game thread, with or without windowMutex held.
 void post(UINT message) {
@@ -460,19 +435,6 @@ void closeWindow() {
     if (!windowThread.joinable()) return;
     post(kQuitMessage);
     windowThread.join();
-}
-
-InputMessage waitForMessage(int filter) {
-    std::unique_lock<std::mutex> lock(queueMutex);
-    for (;;) {
-        while (queueCount > 0) {
-            const InputMessage message = queue[queueHead];
-            queueHead = (queueHead + 1) % kQueueCapacity;
-            --queueCount;
-            if (passes(message, filter)) return message;  // older ones of other kinds are gone
-        }
-        queueFilled.wait(lock);
-    }
 }
 
 void beginBatch() {
