@@ -1,0 +1,85 @@
+// Loaded into the game with LD_PRELOAD: logs when each present and each setup-picture read happens.
+//
+// The file named by NOUGHTS_TRACE gets one line per event, times in
+// nanoseconds of CLOCK_MONOTONIC (std::chrono::steady_clock on Linux):
+//   P start end  a present: from the window thread's SDL_GetWindowSurface to
+//                the return of SDL_UpdateWindowSurface, which on X11 waits
+//                (XSync) until the server has copied the pixels;
+//   R time       an fopen of a path ending in "mode.png": the setup screen
+//                reads its picture once per message.
+// Without NOUGHTS_TRACE nothing is written. The calls are passed on unchanged.
+#include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+long long nowNs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+int traceFd() {
+    static const int fd = [] {
+        const char* path = std::getenv("NOUGHTS_TRACE");
+        return path != nullptr ? open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644)
+                               : -1;
+    }();
+    return fd;
+}
+
+// One line in one write, so lines from the two threads never interleave.
+void trace(char kind, long long first, long long second) {
+    const int fd = traceFd();
+    if (fd < 0) return;
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "%c %lld %lld\n", kind, first, second);
+    if (write(fd, line, static_cast<size_t>(length)) < 0) return;
+}
+
+template <typename Function>
+Function next(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+bool isSetupPicture(const char* path) {
+    const size_t length = std::strlen(path);
+    return length >= 8 && std::strcmp(path + length - 8, "mode.png") == 0;
+}
+
+// Start of the present under way on this thread.
+thread_local long long presentStart = 0;
+
+}  // namespace
+
+extern "C" SDL_Surface* SDL_GetWindowSurface(SDL_Window* window) {
+    static const auto real = next<SDL_Surface* (*)(SDL_Window*)>("SDL_GetWindowSurface");
+    presentStart = nowNs();
+    return real(window);
+}
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+    static const auto real = next<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
+    const int result = real(window);
+    trace('P', presentStart, nowNs());
+    return result;
+}
+
+extern "C" FILE* fopen(const char* path, const char* mode) {
+    static const auto real = next<FILE* (*)(const char*, const char*)>("fopen");
+    if (isSetupPicture(path)) trace('R', nowNs(), 0);
+    return real(path, mode);
+}
+
+extern "C" FILE* fopen64(const char* path, const char* mode) {
+    static const auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
+    if (isSetupPicture(path)) trace('R', nowNs(), 0);
+    return real(path, mode);
+}

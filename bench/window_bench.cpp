@@ -1,0 +1,565 @@
+// The built game in a real window under Xvfb, measured: presents, latency, a flood of motions, idleness, start-up, memory.
+//
+// Prints rows of one Markdown table (| measure | figure | reference | ratio |
+// target | holds |), each figure beside a reference measured in the same run.
+// Usage: window_bench [--copy-us=C] [--setup-us=S]: one full-window copy and
+// one setup-screen message in microseconds, as message_bench measured them
+// (the presents are shown beside the copy, the flood beside the message).
+//
+// Times come from std::chrono::steady_clock (CLOCK_MONOTONIC), the clock the
+// trace library (game_trace.cpp, loaded with LD_PRELOAD) writes its times in.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "x_harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kGame = GAME_PROGRAM;
+const std::string kBare = BARE_PROGRAM;
+const std::string kTraceLibrary = TRACE_LIBRARY;
+const std::string kSourceDir = SOURCE_DIR;
+
+constexpr int kStartMs = 10000;
+constexpr int kScreenMs = 5000;  // for a screen to show after the input that brings it
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+long long nsOf(Clock::time_point at) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+}
+
+// The p-th fraction of the sorted values (0.5: the median); 0 when empty.
+double quantile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+double median(const std::vector<double>& values) { return quantile(values, 0.5); }
+double worst(const std::vector<double>& values) { return quantile(values, 1.0); }
+
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+struct Row {
+    std::string measure, figure, reference, ratio, target;
+    bool holds;
+};
+
+void print(const Row& row) {
+    std::printf("| %s | %s | %s | %s | %s | %s |\n", row.measure.c_str(), row.figure.c_str(),
+                row.reference.c_str(), row.ratio.c_str(), row.target.c_str(),
+                row.holds ? "yes" : "no");
+    std::fflush(stdout);
+}
+
+void note(const std::string& text) { std::fprintf(stderr, "window_bench: %s\n", text.c_str()); }
+
+// --- The trace the game writes when run with the trace library -----------
+
+struct Trace {
+    std::vector<std::pair<long long, long long>> presents;  // start, end
+    std::vector<long long> setupReads;
+};
+
+Trace readTrace(const std::string& path) {
+    Trace trace;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream fields(line);
+        char kind = 0;
+        long long first = 0, second = 0;
+        if (!(fields >> kind >> first >> second)) continue;
+        if (kind == 'P') trace.presents.emplace_back(first, second);
+        if (kind == 'R') trace.setupReads.push_back(first);
+    }
+    return trace;
+}
+
+// --- One pixel, polled fast -----------------------------------------------
+
+// The window's pixel at (x, y) as 0x00BBGGRR, by one 1 x 1 XGetImage; ~0u if
+// it cannot be read.
+uint32_t pixelAt(Display* display, Window window, int x, int y) {
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return ~0u;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    auto channel = [&](unsigned long mask) {
+        if (mask == 0) return 0u;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0) ++shift;
+        return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+    };
+    const uint32_t color = channel(image->red_mask) | channel(image->green_mask) << 8 |
+                           channel(image->blue_mask) << 16;
+    XDestroyImage(image);
+    return color;
+}
+
+// Polls the pixel back to back until seen(pixel) or timeoutMs; the time of
+// the read that saw it, or nothing. polls counts the reads made.
+bool pollPixel(Display* display, Window window, int x, int y, int timeoutMs,
+               bool (*seen)(uint32_t, uint32_t), uint32_t than, Clock::time_point& at,
+               long& polls) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const uint32_t pixel = pixelAt(display, window, x, y);
+        ++polls;
+        at = Clock::now();
+        if (seen(pixel, than)) return true;
+        if (at >= deadline) return false;
+    }
+}
+
+bool differs(uint32_t pixel, uint32_t than) { return pixel != ~0u && pixel != than; }
+bool equals(uint32_t pixel, uint32_t than) { return pixel == than; }
+
+uint32_t rgb(int red, int green, int blue) {
+    return static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
+           static_cast<uint32_t>(blue) << 16;
+}
+
+// --- A program on its own Xvfb ------------------------------------------
+
+// Waits up to timeoutMs for a top-level window titled title to be mapped;
+// the root's SubstructureNotify events must have been selected before the
+// program started. 0 if none.
+Window waitForMap(Display* display, const std::string& title, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != MapNotify) continue;
+            char* name = nullptr;
+            bool match = false;
+            if (XFetchName(display, event.xmap.window, &name) && name != nullptr) {
+                match = title == name;
+                XFree(name);
+            }
+            if (match) return event.xmap.window;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return 0;
+        pollfd wait{ConnectionNumber(display), POLLIN, 0};
+        poll(&wait, 1, static_cast<int>(left.count()));
+    }
+}
+
+class Session {
+public:
+    // Starts Xvfb, then the program in directory, traced into tracePath when
+    // that is not empty; startMs is the time from just before fork and exec
+    // to the map of the program's window.
+    bool start(const std::string& program, const std::string& title, const std::string& tracePath) {
+        if (!server.start()) {
+            note(server.failure());
+            return false;
+        }
+        Display* display = server.display();
+        server.moveRoot(1023, 767);
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        XSync(display, False);
+        if (!tracePath.empty()) {
+            setenv("LD_PRELOAD", kTraceLibrary.c_str(), 1);
+            setenv("NOUGHTS_TRACE", tracePath.c_str(), 1);
+        }
+        const auto startedAt = Clock::now();
+        const bool started = process.start(program, kSourceDir, server.displayName());
+        unsetenv("LD_PRELOAD");
+        unsetenv("NOUGHTS_TRACE");
+        if (!started) return false;
+        window = waitForMap(display, title, kStartMs);
+        startMs = msBetween(startedAt, Clock::now());
+        if (window == 0) {
+            note("no window titled " + title + "; stderr: " + process.errorOutput());
+            return false;
+        }
+        Window child;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY,
+                              &child);
+        return true;
+    }
+
+    // One XTest motion to (x, y) in the window, synced: the server has
+    // delivered it on return.
+    void moveTo(int x, int y) { server.moveRoot(rootX + x, rootY + y); }
+    void clickAt(int x, int y) {
+        moveTo(x, y);
+        server.click(1);
+    }
+    uint32_t pixel(int x, int y) { return pixelAt(server.display(), window, x, y); }
+
+    XServer server;
+    Process process;
+    Window window = 0;
+    int rootX = 0, rootY = 0;
+    double startMs = 0;
+};
+
+// Points where the setup and game pictures differ from each other and from
+// the welcome picture, away from every button, cell highlight and frame.
+const std::vector<std::pair<int, int>> kSetupPoints = {{20, 150}, {40, 270}, {40, 400}};
+const std::vector<std::pair<int, int>> kGamePoints = {{20, 150}, {150, 110}, {250, 320}};
+
+bool shows(Session& session, const Picture& picture, const std::vector<std::pair<int, int>>& points) {
+    for (auto [x, y] : points)
+        if (session.pixel(x, y) != picture.at(x, y)) return false;
+    return true;
+}
+
+struct Pictures {
+    Picture setup, game;
+    bool read() {
+        return readPng(kSourceDir + "/source/mode.png", setup) &&
+               readPng(kSourceDir + "/source/main_page.png", game);
+    }
+};
+
+// The first motion brings the welcome picture; the next, handled after its
+// one-second pause, the setup screen.
+bool toSetupScreen(Session& session, const Pictures& pictures) {
+    session.moveTo(100, 100);
+    const bool welcome = waitUntil(kScreenMs, [&] {
+        const Picture shot = session.server.screenshot(session.window);
+        return shot.width > 0 && !shot.allBlack();
+    });
+    if (!welcome) return false;
+    session.moveTo(300, 200);
+    return waitUntil(kScreenMs, [&] { return shows(session, pictures.setup, kSetupPoints); });
+}
+
+// Easy, you first, the circle, Start; the release shows the game screen.
+// The pointer is left off the board.
+bool toGameScreen(Session& session, const Pictures& pictures) {
+    for (auto [x, y] : {std::pair{230, 150}, {230, 270}, {230, 400}, {530, 440}})
+        session.clickAt(x, y);
+    session.moveTo(480, 400);
+    return waitUntil(kScreenMs, [&] { return shows(session, pictures.game, kGamePoints); });
+}
+
+// A click on every cell in turn ends any game: each either is taken already
+// or takes the player's mark, and the computer answers each of them. Then the
+// banner's magenta shows across the middle of the window.
+bool playToGameOver(Session& session) {
+    for (const auto& [x, y] : {std::pair{152, 114}, {255, 114}, {358, 114}, {152, 218}, {255, 218},
+                               {358, 218}, {152, 324}, {255, 324}, {358, 324}})
+        session.clickAt(x, y);
+    session.moveTo(480, 400);
+    const uint32_t magenta = rgb(170, 0, 170);
+    return waitUntil(kScreenMs, [&] {
+        const Picture shot = session.server.screenshot(session.window);
+        if (shot.width < 574) return false;
+        for (int y = 200; y < 270; ++y)
+            for (int x = 0; x < 574; ++x)
+                if (shot.at(x, y) == magenta) return true;
+        return false;
+    });
+}
+
+std::string tracePath(const char* name) {
+    const char* directory = std::getenv("TMPDIR");
+    return std::string(directory != nullptr && *directory != 0 ? directory : "/tmp") +
+           "/noughts-window-bench-" + name + "-" + std::to_string(getpid()) + ".log";
+}
+
+// --- The measurements ---------------------------------------------------
+
+// Presents: 100 motions 25 ms apart over the setup screen, one present each.
+// Latency: 20 moves from off the board onto a cell of the game screen, each
+// a further millisecond after the last frame, so that they meet the
+// 16 ms present interval at every phase.
+void presentsAndLatency(double copyUs) {
+    Pictures pictures;
+    if (!pictures.read()) {
+        note("cannot read the pictures in " + kSourceDir + "/source");
+        return;
+    }
+    const std::string path = tracePath("presents");
+    Session session;
+    if (!session.start(kGame, "noughts", path) || !toSetupScreen(session, pictures)) {
+        note("the setup screen did not show");
+        return;
+    }
+    sleepFor(200);
+    const auto sweepStart = Clock::now();
+    for (int i = 0; i < 100; ++i) {
+        session.moveTo(300 + 2 * (i % 2), 200);
+        sleepFor(25);
+    }
+    const auto sweepEnd = Clock::now();
+
+    if (!toGameScreen(session, pictures)) {
+        note("the game screen did not show");
+        return;
+    }
+    Display* display = session.server.display();
+    const int probeX = 100 + 8, probeY = 62 + 8;  // inside cell 0's highlight
+    const uint32_t plain = session.pixel(probeX, probeY);
+    std::vector<double> latencies, behindPresent;
+    long polls = 0;
+    double pollingMs = 0;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> moves;  // sent, seen
+    for (int i = 0; i < 20; ++i) {
+        session.moveTo(480, 400);  // off the board: the cell is restored
+        Clock::time_point at;
+        long restorePolls = 0;
+        if (!pollPixel(display, session.window, probeX, probeY, 1000, equals, plain, at,
+                       restorePolls)) {
+            note("the cell was not restored");
+            return;
+        }
+        sleepFor(i);
+        const auto sent = Clock::now();
+        session.moveTo(150, 110);
+        long movePolls = 0;
+        if (!pollPixel(display, session.window, probeX, probeY, 1000, differs, plain, at,
+                       movePolls)) {
+            note("the highlight did not show");
+            return;
+        }
+        latencies.push_back(msBetween(sent, at));
+        polls += movePolls;
+        pollingMs += msBetween(sent, at);
+        moves.emplace_back(sent, at);
+    }
+    const double pollMs = pollingMs / static_cast<double>(polls);
+
+    session.server.tap(0xff1b);  // Escape: the game ends and the trace is complete
+    session.process.waitForExit(2000);
+    const Trace trace = readTrace(path);
+    std::remove(path.c_str());
+
+    std::vector<double> durations;
+    for (auto [start, end] : trace.presents)
+        if (start >= nsOf(sweepStart) && end <= nsOf(sweepEnd))
+            durations.push_back(static_cast<double>(end - start) / 1e6);
+    // The last present that ended before the highlight was seen showed it.
+    for (auto [sent, seen] : moves) {
+        long long shownAt = 0;
+        for (auto [start, end] : trace.presents)
+            if (end <= nsOf(seen) && end > shownAt) shownAt = end;
+        if (shownAt > nsOf(sent))
+            behindPresent.push_back(static_cast<double>(nsOf(seen) - shownAt) / 1e6);
+    }
+    if (durations.empty()) {
+        note("no presents were traced (is " + kTraceLibrary + " loadable?)");
+        return;
+    }
+    const double present = median(durations);
+    note("presents: " + std::to_string(durations.size()) + " traced, median " +
+         fixed(present, 3) + " ms, 95th percentile " + fixed(quantile(durations, 0.95), 3) +
+         " ms, worst " + fixed(worst(durations), 3) + " ms");
+    print({"Presenting one frame (574 × 468, setup screen, " + std::to_string(durations.size()) +
+               " frames)",
+           "median " + fixed(present, 2) + " ms (95th pct " +
+               fixed(quantile(durations, 0.95), 2) + ", worst " + fixed(worst(durations), 2) + ")",
+           copyUs > 0 ? "full-window copy " + fixed(copyUs / 1000, 3) + " ms" : "—",
+           copyUs > 0 ? fixed(present * 1000 / copyUs, 1) + "×" : "—", "median < 1 ms",
+           present < 1.0});
+
+    const double limit = 16.0 + present + pollMs;
+    note("latency: median " + fixed(median(latencies), 2) + " ms, worst " + fixed(worst(latencies), 2) +
+         " ms; the screen was polled every " + fixed(pollMs * 1000, 0) +
+         " us; the frame was seen a median " + fixed(median(behindPresent), 3) +
+         " ms after its present had ended (Xvfb and polling)");
+    print({"A change reaches the screen: XTest motion onto a cell to the highlight seen (20 moves)",
+           "median " + fixed(median(latencies), 2) + " ms, worst " + fixed(worst(latencies), 2) + " ms",
+           "16 ms + present " + fixed(present, 2) + " ms + poll " + fixed(pollMs, 3) +
+               " ms = " + fixed(limit, 2) + " ms",
+           fixed(worst(latencies) / limit, 2) + "×", "worst ≤ 16 ms + one present + one poll",
+           worst(latencies) <= limit});
+}
+
+// 3,000 synced XTest motions over the setup screen, then a press and release
+// on Easy: its frame must show. Three runs.
+void flood(double setupUs) {
+    Pictures pictures;
+    if (!pictures.read()) return;
+    constexpr int kMotions = 3000;
+    constexpr int kRuns = 3;
+    int kept = 0;
+    std::vector<double> drains, sendRates, handled, busyGaps;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::string path = tracePath("flood");
+        Session session;
+        if (!session.start(kGame, "noughts", path) || !toSetupScreen(session, pictures)) {
+            note("the setup screen did not show");
+            return;
+        }
+        sleepFor(300);
+        const auto first = Clock::now();
+        for (int i = 0; i < kMotions; ++i) session.moveTo(100 + i % 2, 200);
+        const auto last = Clock::now();
+        session.moveTo(230, 150);
+        session.server.button(1, true);
+        session.server.button(1, false);
+        Clock::time_point at;
+        long polls = 0;
+        const bool shown = pollPixel(session.server.display(), session.window, 233, 122, 10000,
+                                     equals, rgb(0, 170, 0), at, polls);
+        if (shown) {
+            ++kept;
+            drains.push_back(msBetween(last, at));
+        }
+        session.server.tap(0xff1b);
+        session.process.waitForExit(2000);
+        const Trace trace = readTrace(path);
+        std::remove(path.c_str());
+        std::vector<long long> during;
+        for (long long read : trace.setupReads)
+            if (read >= nsOf(first) && read <= nsOf(last)) during.push_back(read);
+        const double sendMs = msBetween(first, last);
+        sendRates.push_back(kMotions / sendMs * 1000);
+        handled.push_back(static_cast<double>(during.size()));
+        std::vector<double> gaps;
+        for (size_t i = 1; i < during.size(); ++i)
+            gaps.push_back(static_cast<double>(during[i] - during[i - 1]) / 1e3);
+        busyGaps.push_back(median(gaps));
+        note("flood run " + std::to_string(run + 1) + ": " + std::to_string(kMotions) +
+             " motions in " + fixed(sendMs, 1) + " ms, " + std::to_string(during.size()) +
+             " handled meanwhile (median " + fixed(median(gaps), 1) +
+             " us apart); the click " +
+             (shown ? "showed its frame " + fixed(msBetween(last, at), 1) + " ms after the last motion"
+                    : "was lost"));
+    }
+    print({"Flood: 3,000 motions then a click on an option, " + std::to_string(kRuns) + " runs",
+           "click kept " + std::to_string(kept) + "/" + std::to_string(kRuns) +
+               (drains.empty() ? std::string()
+                               : ", frame " + fixed(worst(drains), 0) + " ms after the last motion (worst)"),
+           "—", "—", "click kept in every run; drained ≤ 2 s",
+           kept == kRuns && worst(drains) <= 2000});
+    std::string reference = "XTest delivered " + fixed(median(sendRates), 0) + "/s";
+    if (setupUs > 0) reference += " (headless capacity " + fixed(1e6 / setupUs, 0) + "/s)";
+    // Back to back while the queue is full: the median gap between two
+    // setup messages is what one costs in the real program.
+    const double capacity = 1e6 / median(busyGaps);
+    print({"Flood: setup messages the game handles per second, as XTest sends motions",
+           fixed(capacity, 0) + "/s (one per " + fixed(median(busyGaps), 0) + " µs; " +
+               fixed(median(handled), 0) + " of 3,000 handled while they came)",
+           reference, fixed(capacity / median(sendRates), 2) + "×", "≥ 1×: keeps up",
+           capacity >= median(sendRates)});
+}
+
+// Context switches over 3 s with nothing happening, after 500 ms for the
+// last present to finish.
+long idleSwitches(Process& process) {
+    sleepFor(500);
+    const long before = process.contextSwitches();
+    sleepFor(3000);
+    return process.contextSwitches() - before;
+}
+
+// The game's context switches on each of its three waits, beside the bare
+// SDL program's.
+void idle() {
+    Pictures pictures;
+    if (!pictures.read()) return;
+    long bareSwitches = -1;
+    {
+        Session bare;
+        if (bare.start(kBare, "bare_sdl", "")) bareSwitches = idleSwitches(bare.process);
+    }
+    Session session;
+    if (!session.start(kGame, "noughts", "")) return;
+    auto over3s = [&] { return idleSwitches(session.process); };
+    long setup = -1, game = -1, over = -1;
+    if (toSetupScreen(session, pictures)) setup = over3s();
+    if (toGameScreen(session, pictures)) {
+        session.moveTo(150, 110);
+        game = over3s();
+        if (playToGameOver(session)) over = over3s();
+    }
+    auto shown = [](long n) { return n < 0 ? std::string("not reached") : std::to_string(n); };
+    print({"Idle 3 s: context switches on the setup screen / game screen / game-over wait",
+           shown(setup) + " / " + shown(game) + " / " + shown(over),
+           "bare SDL window: " + shown(bareSwitches), "—", "0 / 0 / 0",
+           setup == 0 && game == 0 && over == 0});
+}
+
+// Start-up: exec to the map of the window, 21 runs of each program in
+// turn, each on a fresh Xvfb. Peak memory (VmHWM): three runs of each; the
+// game's is read after it has shown every screen and drawn a mark and the
+// tally, the bare window's 500 ms after its map.
+void startupAndMemory() {
+    Pictures pictures;
+    if (!pictures.read()) return;
+    constexpr int kStarts = 21;
+    constexpr int kTours = 3;
+    std::vector<double> bareStart, gameStart, bareMemory, gameMemory;
+    for (int run = 0; run < kStarts; ++run) {
+        Session bare;
+        if (!bare.start(kBare, "bare_sdl", "")) return;
+        bareStart.push_back(bare.startMs);
+        Session game;
+        if (!game.start(kGame, "noughts", "")) return;
+        gameStart.push_back(game.startMs);
+    }
+    for (int run = 0; run < kTours; ++run) {
+        Session bare;
+        if (!bare.start(kBare, "bare_sdl", "")) return;
+        sleepFor(500);
+        bareMemory.push_back(static_cast<double>(bare.process.peakMemoryKb()));
+        Session game;
+        if (!game.start(kGame, "noughts", "")) return;
+        if (!toSetupScreen(game, pictures) || !toGameScreen(game, pictures)) {
+            note("the game screen did not show");
+            return;
+        }
+        game.clickAt(255, 218);
+        sleepFor(300);
+        gameMemory.push_back(static_cast<double>(game.process.peakMemoryKb()));
+    }
+    const double bare = median(bareStart), ours = median(gameStart);
+    note("start-up, bare SDL window: " + fixed(quantile(bareStart, 0), 1) + " to " +
+         fixed(worst(bareStart), 1) + " ms; the game: " + fixed(quantile(gameStart, 0), 1) + " to " +
+         fixed(worst(gameStart), 1) + " ms");
+    print({"Start-up: exec to the window mapped (median of " + std::to_string(kStarts) + ")",
+           fixed(ours, 1) + " ms", "bare SDL window " + fixed(bare, 1) + " ms",
+           fixed(ours / bare, 2) + "×", "≤ 1.2×", ours <= 1.2 * bare});
+    const double bareMb = median(bareMemory) / 1024, oursMb = median(gameMemory) / 1024;
+    print({"Peak resident memory (VmHWM, median of " + std::to_string(kTours) + ")",
+           fixed(oursMb, 1) + " MiB", "bare SDL window " + fixed(bareMb, 1) + " MiB",
+           "+" + fixed(oursMb - bareMb, 1) + " MiB", "≤ reference + 10 MiB", oursMb <= bareMb + 10});
+}
+
+double argument(int argc, char** argv, const char* name) {
+    const size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], name, length) == 0) return std::atof(argv[i] + length);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double copyUs = argument(argc, argv, "--copy-us=");
+    const double setupUs = argument(argc, argv, "--setup-us=");
+    presentsAndLatency(copyUs);
+    flood(setupUs);
+    idle();
+    startupAndMemory();
+    return 0;
+}
