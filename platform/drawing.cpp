@@ -13,6 +13,8 @@
 
 namespace {
 
+void forget(IMAGE* image);
+
 // Null while the window is the working target.
 IMAGE* workingImage = nullptr;
 
@@ -21,6 +23,7 @@ IMAGE* workingImage = nullptr;
 template <typename Step>
 void onTarget(bool draws, Step step) {
     if (workingImage != nullptr) {
+        if (draws) forget(workingImage);
         step(*workingImage->canvas);
         return;
     }
@@ -56,32 +59,59 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
 
 // The last few pictures decoded, with the file bytes they came from. A file
 // is read in full on every load, and decoded again only when its bytes differ
-// from every one kept here, so a changed file shows at its next load.
+// from every one kept here, so a changed file shows at its next load. A kept
+// picture's pixels are lent to the image loaded from it, not copied, and come
+// back when that image is released; drawing on or grabbing into the image
+// keeps them there and the picture is decoded again at its next load.
 struct DecodedPicture {
     std::vector<uint8_t> bytes;
     Canvas image;
+    IMAGE* lentTo = nullptr;
 };
-constexpr size_t kKeptPictures = 3;
+// Two: the setup and game pictures, which are loaded again and again.
+constexpr size_t kKeptPictures = 2;
 constexpr size_t kLargestKeptPixels = 4u << 20;  // larger pictures are decoded every time
-std::array<DecodedPicture, kKeptPictures> keptPictures;
+// Never destroyed: images that live until exit (the board view's) give their
+// pixels back from their own destructors, in whatever order statics go.
+std::array<DecodedPicture, kKeptPictures>& keptPictures = *new std::array<DecodedPicture, kKeptPictures>;
 size_t nextKept = 0;
 
-const DecodedPicture* findKept(const std::vector<uint8_t>& bytes) {
-    for (const DecodedPicture& kept : keptPictures)
-        if (!kept.bytes.empty() && kept.bytes.size() == bytes.size() &&
+DecodedPicture* findKept(const std::vector<uint8_t>& bytes) {
+    for (DecodedPicture& kept : keptPictures)
+        if (!kept.bytes.empty() && kept.lentTo == nullptr && kept.bytes.size() == bytes.size() &&
             std::memcmp(kept.bytes.data(), bytes.data(), bytes.size()) == 0)
             return &kept;
     return nullptr;
 }
 
-void keep(std::vector<uint8_t>& bytes, const Canvas& image) {
-    if (image.pixels.size() > kLargestKeptPixels) return;
+// The picture just decoded into image, kept as lent to it.
+void keep(std::vector<uint8_t>& bytes, IMAGE* image) {
+    if (image->canvas->pixels.size() > kLargestKeptPixels) return;
     DecodedPicture& slot = keptPictures[nextKept];
     nextKept = (nextKept + 1) % kKeptPictures;
     slot.bytes.swap(bytes);
-    slot.image.width = image.width;
-    slot.image.height = image.height;
-    slot.image.pixels = image.pixels;
+    slot.image.width = image->canvas->width;
+    slot.image.height = image->canvas->height;
+    slot.image.pixels.clear();
+    slot.lentTo = image;
+}
+
+// image is released or loaded again: the pixels it was lent go back.
+void giveBack(IMAGE* image) {
+    for (DecodedPicture& kept : keptPictures)
+        if (kept.lentTo == image) {
+            kept.image.pixels.swap(image->canvas->pixels);
+            kept.lentTo = nullptr;
+        }
+}
+
+// image is about to change: the pixels it was lent stay with it.
+void forget(IMAGE* image) {
+    for (DecodedPicture& kept : keptPictures)
+        if (kept.lentTo == image) {
+            kept.bytes.clear();
+            kept.lentTo = nullptr;
+        }
 }
 
 }  // namespace
@@ -90,23 +120,26 @@ IMAGE::IMAGE() : canvas(new Canvas) {}
 
 IMAGE::~IMAGE() {
     if (workingImage == this) workingImage = nullptr;
+    giveBack(this);
     delete canvas;
 }
 
 void loadImage(IMAGE* image, const char* path, int, int) {
     static std::vector<uint8_t> bytes;  // reused: the setup picture is loaded for every message
     Canvas& canvas = *image->canvas;
+    giveBack(image);
     if (!readFile(localPath(path), bytes)) {
         canvasResize(canvas, 0, 0);
         return;
     }
-    if (const DecodedPicture* kept = findKept(bytes)) {
+    if (DecodedPicture* kept = findKept(bytes)) {
         canvas.width = kept->image.width;
         canvas.height = kept->image.height;
-        canvas.pixels = kept->image.pixels;
+        canvas.pixels.swap(kept->image.pixels);
+        kept->lentTo = image;
         return;
     }
-    if (decodePng(bytes.data(), bytes.size(), canvas)) keep(bytes, canvas);
+    if (decodePng(bytes.data(), bytes.size(), canvas)) keep(bytes, image);
     else canvasResize(canvas, 0, 0);
 }
 
@@ -117,6 +150,7 @@ void putImage(int x, int y, const IMAGE* image, uint32_t) {
 }
 
 void grabImage(IMAGE* image, int x, int y, int w, int h) {
+    forget(image);
     onTarget(false, [&](Canvas& source) { canvasGrab(*image->canvas, source, x, y, w, h); });
 }
 

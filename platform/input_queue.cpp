@@ -17,12 +17,26 @@ bool passes(const InputMessage& message, int filter) {
     return (filter & (isKey ? kMessageKey : kMessageMouse)) != 0;
 }
 
+// A full queue loses a motion, but any other message takes the place of the
+// newest motion held, which is lost instead; the rest keep their order. So a
+// click or a key survives a flood of motions. False when nothing can go.
+bool makeRoomFor(const InputMessage& message) {
+    if (message.kind == WM_MOUSEMOVE) return false;
+    int k = queueCount - 1;
+    while (k >= 0 && queue[(queueHead + k) % kInputQueueCapacity].kind != WM_MOUSEMOVE) --k;
+    if (k < 0) return false;
+    for (; k + 1 < queueCount; ++k)
+        queue[(queueHead + k) % kInputQueueCapacity] = queue[(queueHead + k + 1) % kInputQueueCapacity];
+    --queueCount;
+    return true;
+}
+
 }  // namespace
 
 void queueMessage(const InputMessage& message) {
     {
         std::lock_guard<std::mutex> lock(queueMutex);
-        if (queueCount == kInputQueueCapacity) return;
+        if (queueCount == kInputQueueCapacity && !makeRoomFor(message)) return;
         queue[(queueHead + queueCount) % kInputQueueCapacity] = message;
         ++queueCount;
     }

@@ -128,12 +128,10 @@ protected:
 };
 
 // The queue holds 63 messages, so most of the motions are lost; the press
-// and release that follow them must not be: the option's frame shows.
-// Disabled while a full queue loses a click too: the game handles a setup
-// message in about 100 us (release) or 2 ms (this build), XTest sends a
-// motion every 50-60 us, so the queue is full when the click comes. Enable
-// it with the change that lets a click take the place of a held motion.
-TEST_F(Game, DISABLED_KeepsAClickThatFollowsAFloodOfMotions) {
+// and release that follow them must not be: the option's frame shows. XTest
+// sends faster than the setup screen handles messages, so the queue is full
+// when the click comes, and the click takes the place of a held motion.
+TEST_F(Game, KeepsAClickThatFollowsAFloodOfMotions) {
     ASSERT_NO_FATAL_FAILURE(toSetupScreen());
     ASSERT_FALSE(showsColour(kEasyFrame, rgb(0, 170, 0))) << "Easy is framed before any click";
     for (int i = 0; i < 3000; ++i) moveTo(100 + i % 2, 200);
