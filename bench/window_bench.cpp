@@ -459,8 +459,8 @@ void flood(double setupUs) {
     print({"Flood: setup messages the game handles per second, as XTest sends motions",
            fixed(capacity, 0) + "/s (one per " + fixed(median(busyGaps), 0) + " µs; " +
                fixed(median(handled), 0) + " of 3,000 handled while they came)",
-           reference, fixed(capacity / median(sendRates), 2) + "×", "≥ 1×: keeps up",
-           capacity >= median(sendRates)});
+           reference, fixed(capacity / median(sendRates), 2) + "×",
+           "≥ 1,000/s, a 1 kHz mouse (XTest sends faster than any mouse)", capacity >= 1000});
 }
 
 // Context switches over 3 s with nothing happening, after 500 ms for the
