@@ -1,0 +1,659 @@
+// The built game under Xvfb: played with hostile pictures, and closed in each state of play.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <spng.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "x_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = DRIVEN_PROGRAM;
+const std::string kSourceDir = SOURCE_DIR;
+
+constexpr int kStartMs = 10000;  // the program's start under the sanitizers included
+constexpr int kStepMs = 5000;    // one answer to input, an 8000 x 8000 decode included
+constexpr int kCloseMs = 2000;   // gone this soon after the close request
+constexpr long kPeakMemoryLimitKb = 300 * 1000;  // 300 MB resident for the pictures at the most
+
+constexpr uint32_t colour(uint32_t r, uint32_t g, uint32_t b) {
+    return r | g << 8 | b << 16;
+}
+constexpr uint32_t kBlack = colour(0, 0, 0);
+constexpr uint32_t kWhite = colour(255, 255, 255);
+constexpr uint32_t kGreen = colour(0, 170, 0);           // circles and selection frames
+constexpr uint32_t kGreenMasked = colour(0, 160, 0);     // a circle under the cell highlight
+constexpr uint32_t kRed = colour(170, 0, 0);             // crosses
+constexpr uint32_t kRedMasked = colour(160, 0, 0);       // a cross under the cell highlight
+constexpr uint32_t kBrightGreen = colour(0, 255, 0);     // a hovered button's dashed outline
+constexpr uint32_t kMagenta = colour(170, 0, 170);       // the result banner
+
+struct Point {
+    int x, y;
+};
+
+// Left, top, right, bottom in window pixels.
+struct Rect {
+    int left, top, right, bottom;
+};
+
+// The board's cells, by cell index.
+constexpr Rect kCells[9] = {{100, 62, 205, 166},  {206, 62, 305, 166},  {306, 62, 411, 166},
+                            {100, 166, 205, 270}, {206, 166, 305, 270}, {306, 167, 411, 270},
+                            {100, 270, 205, 379}, {206, 270, 305, 379}, {306, 270, 411, 379}};
+// Where to click for a move: centre and corners first.
+constexpr int kMoveOrder[9] = {4, 0, 2, 6, 8, 1, 3, 5, 7};
+
+// The tally's number areas: wins, ties, losses.
+constexpr Rect kTally[3] = {{106, 432, 144, 453}, {235, 432, 273, 453}, {368, 432, 406, 453}};
+
+// Game screen buttons.
+constexpr Rect kRestart = {443, 142, 560, 178};
+constexpr Rect kNextGame = {443, 213, 560, 249};
+
+// Over no button and no cell on either screen.
+constexpr Point kNowhere = {480, 320};
+
+// A setup option: where it is pressed and the green frame its choice gets.
+struct Option {
+    Point press;
+    Rect frame;
+};
+constexpr Option kEasy = {{230, 150}, {183, 122, 285, 173}};
+constexpr Option kHard = {{400, 150}, {348, 122, 450, 173}};
+constexpr Option kYouFirst = {{230, 270}, {183, 246, 285, 297}};
+constexpr Option kComputerFirst = {{400, 270}, {348, 246, 450, 297}};
+constexpr Option kCircle = {{230, 400}, {182, 373, 284, 427}};
+constexpr Point kStart = {530, 440};
+
+Point centre(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Keeps the screenshot where a person can look at it; returns where.
+std::string keep(const Picture& picture, const std::string& name) {
+    const std::string path = ::testing::TempDir() + "noughts-" + name + ".png";
+    return writePng(path, picture) ? path : "(not saved)";
+}
+
+// --- What the board shows ------------------------------------------------
+
+enum class Mark { none, circle, cross };
+
+// A circle's top point or a cross's first point, in full colour or masked.
+Mark markIn(const Picture& shot, int cell) {
+    const Rect& c = kCells[cell];
+    const Point middle = centre(c);
+    const uint32_t top = shot.at(middle.x, middle.y - 40);
+    if (top == kGreen || top == kGreenMasked) return Mark::circle;
+    const uint32_t start = shot.at(c.left + 10, c.top + 10);
+    if (start == kRed || start == kRedMasked) return Mark::cross;
+    return Mark::none;
+}
+
+int countMarks(const Picture& shot, Mark mark) {
+    int count = 0;
+    for (int cell = 0; cell < 9; ++cell) count += markIn(shot, cell) == mark ? 1 : 0;
+    return count;
+}
+
+bool showsBanner(const Picture& shot) {
+    for (uint32_t pixel : shot.pixels)
+        if (pixel == kMagenta) return true;
+    return false;
+}
+
+// Each number area: its top-left corner white and a digit inside, black
+// text smoothed to greys.
+bool showsTally(const Picture& shot) {
+    for (const Rect& area : kTally) {
+        if (shot.at(area.left, area.top) != kWhite) return false;
+        bool digit = false;
+        for (int y = area.top; y <= area.bottom && !digit; ++y)
+            for (int x = area.left; x <= area.right && !digit; ++x) {
+                const uint32_t pixel = shot.at(x, y);
+                const uint32_t red = pixel & 0xFF;
+                digit = red < 0xC0 && pixel == colour(red, red, red);
+            }
+        if (!digit) return false;
+    }
+    return true;
+}
+
+bool showsFrame(const Picture& shot, const Rect& frame) {
+    return shot.at(frame.left, (frame.top + frame.bottom) / 2) == kGreen;
+}
+
+// The dashed outline starts at the top-right corner with a dash.
+bool showsHover(const Picture& shot, const Rect& button) {
+    return shot.at(button.right, button.top) == kBrightGreen;
+}
+
+// --- Pictures to put in a source folder ----------------------------------
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
+}
+
+bool writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+uint32_t crc32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(std::vector<uint8_t>& bytes, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void putChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+    putBigEndian(png, static_cast<uint32_t>(data.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    putBigEndian(png, crc32(png.data() + start, png.size() - start));
+}
+
+// An RGBA picture of width x height whose image data stops after two rows:
+// one stored deflate block that is not the last, and no more.
+std::vector<uint8_t> shortPng(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    putBigEndian(header, width);
+    putBigEndian(header, height);
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, not interlaced
+    putChunk(png, "IHDR", header);
+    const size_t rows = 2 * (1 + static_cast<size_t>(width) * 4);
+    std::vector<uint8_t> data = {0x78, 0x01, 0x00};  // zlib header; a stored block follows
+    data.push_back(static_cast<uint8_t>(rows));
+    data.push_back(static_cast<uint8_t>(rows >> 8));
+    data.push_back(static_cast<uint8_t>(~rows));
+    data.push_back(static_cast<uint8_t>(~rows >> 8));
+    data.resize(data.size() + rows, 0);
+    putChunk(png, "IDAT", data);
+    putChunk(png, "IEND", {});
+    return png;
+}
+
+// A complete, valid black picture of 1-bit grey pixels: a small file that
+// inflates to width x height pixels.
+std::vector<uint8_t> blackPng(uint32_t width, uint32_t height) {
+    const std::vector<uint8_t> rows(static_cast<size_t>((width + 7) / 8) * height, 0);
+    std::vector<uint8_t> png;
+    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
+    if (context == nullptr) return png;
+    spng_ihdr header{};
+    header.width = width;
+    header.height = height;
+    header.bit_depth = 1;
+    header.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
+    size_t length = 0;
+    int error = 0;
+    void* encoded = nullptr;
+    if (spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1) == 0 &&
+        spng_set_ihdr(context, &header) == 0 &&
+        spng_encode_image(context, rows.data(), rows.size(), SPNG_FMT_PNG,
+                          SPNG_ENCODE_FINALIZE) == 0)
+        encoded = spng_get_png_buffer(context, &length, &error);
+    spng_ctx_free(context);
+    if (encoded == nullptr) return png;
+    const uint8_t* begin = static_cast<const uint8_t*>(encoded);
+    png.assign(begin, begin + length);
+    std::free(encoded);
+    return png;
+}
+
+Picture filled(int width, int height, uint32_t pixel) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(static_cast<size_t>(width) * height, pixel);
+    return picture;
+}
+
+// The picture in the top-left corner of a larger one of blue.
+Picture padded(const Picture& picture, int width, int height) {
+    Picture larger = filled(width, height, colour(0, 0, 255));
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            larger.pixels[static_cast<size_t>(y) * width + x] = picture.at(x, y);
+    return larger;
+}
+
+// What one picture file is made of.
+enum class Content {
+    real,           // the repository's own picture
+    truncated,      // the repository's picture cut in half
+    text,           // a text file
+    inflatesHuge,   // 16000 x 16000 pixels, complete, in a few tens of KB
+    shortData,      // claims 8000 x 8000, within the bounds, but its data stops after two rows
+    onePixel,       // 1 x 1
+    larger,         // 800 x 600: the repository's picture with blue right of and below it
+    directory,      // a folder of that name
+};
+
+// The three pictures in the order wel.png, mode.png, main_page.png.
+constexpr const char* kPictureNames[3] = {"wel.png", "mode.png", "main_page.png"};
+constexpr uint32_t kOnePixelColours[3] = {colour(0, 0, 255), colour(255, 255, 0),
+                                          colour(0, 255, 255)};
+
+// Makes the file; shown is what it must draw at (0, 0), left empty (0 x 0)
+// when it must draw nothing.
+bool makePicture(const fs::path& path, int which, Content content, Picture& shown) {
+    const std::string real = kSourceDir + "/source/" + kPictureNames[which];
+    shown = Picture();
+    switch (content) {
+        case Content::real:
+            return readPng(real, shown) && fs::copy_file(real, path);
+        case Content::truncated: {
+            std::vector<uint8_t> bytes = fileBytes(real);
+            bytes.resize(bytes.size() / 2);
+            return !bytes.empty() && writeBytes(path, bytes);
+        }
+        case Content::text:
+            return writeBytes(path, std::vector<uint8_t>({'n', 'o', 't', ' ', 'a', ' ', 'p', 'i',
+                                                          'c', 't', 'u', 'r', 'e', '\n'}));
+        case Content::inflatesHuge: {
+            const std::vector<uint8_t> png = blackPng(16000, 16000);
+            return !png.empty() && writeBytes(path, png);
+        }
+        case Content::shortData:
+            return writeBytes(path, shortPng(8000, 8000));
+        case Content::onePixel:
+            shown = filled(1, 1, kOnePixelColours[which]);
+            return writePng(path.string(), shown);
+        case Content::larger: {
+            Picture picture;
+            if (!readPng(real, picture)) return false;
+            shown = padded(picture, 800, 600);
+            return writePng(path.string(), shown);
+        }
+        case Content::directory:
+            return fs::create_directory(path);
+    }
+    return false;
+}
+
+// A working directory of the test's own, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = ::testing::TempDir() + "noughts-hostile-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    fs::path path;
+};
+
+// --- The game, started and driven ------------------------------------------
+
+// The window as the test expects it to look below what the game draws over
+// it: black, with each picture that must show put at (0, 0), clipped.
+class ScreenModel {
+public:
+    ScreenModel() : picture(filled(574, 468, kBlack)) {}
+
+    void put(const Picture& shown) {
+        for (int y = 0; y < std::min(shown.height, picture.height); ++y)
+            for (int x = 0; x < std::min(shown.width, picture.width); ++x)
+                picture.pixels[static_cast<size_t>(y) * picture.width + x] = shown.at(x, y);
+    }
+
+    // A 9 x 9 grid of sample points, none on an outline, a frame, the tally
+    // or (with the pointer off the board) a cell highlight.
+    bool matches(const Picture& shot) const {
+        if (shot.width != picture.width || shot.height != picture.height) return false;
+        for (int i = 0; i < 9; ++i)
+            for (int j = 0; j < 9; ++j) {
+                const int x = (picture.width - 1) * i / 8;
+                const int y = (picture.height - 1) * j / 8;
+                if (shot.at(x, y) != picture.at(x, y)) return false;
+            }
+        return true;
+    }
+
+private:
+    Picture picture;
+};
+
+// The game started on a private display in a given working directory, with
+// the pointer parked outside where its window appears.
+class Game : public ::testing::Test {
+protected:
+    void startIn(const std::string& directory) {
+        if (!server.start()) GTEST_SKIP() << server.failure();
+        server.moveRoot(1023, 767);
+        ASSERT_TRUE(program.start(kProgram, directory, server.displayName())) << kProgram;
+        window = server.findWindow("noughts", kStartMs);
+        ASSERT_NE(window, 0u) << "no window captioned \"noughts\"; stderr: "
+                              << program.errorOutput();
+    }
+
+    // Waits for the screenshot to pass; the last one taken is in shot.
+    bool waitFor(const std::function<bool(const Picture&)>& passes, int timeoutMs = kStepMs) {
+        return waitUntil(timeoutMs, [&] {
+            shot = server.screenshot(window);
+            return passes(shot);
+        });
+    }
+
+    void click(Point at) {
+        server.movePointer(window, at.x, at.y);
+        server.click(1);
+    }
+
+    // The first motion; then the welcome picture, or with none the window
+    // still black during the pause.
+    void showWelcome(const ScreenModel& model, bool pictureShows) {
+        server.movePointer(window, 100, 100);
+        if (pictureShows) {
+            ASSERT_TRUE(waitFor([&](const Picture& s) { return model.matches(s); }))
+                << "the welcome picture did not show; screenshot in " << keep(shot, "welcome");
+        } else {
+            sleepFor(300);
+            shot = server.screenshot(window);
+            ASSERT_TRUE(shot.allBlack()) << "drawn without a welcome picture; screenshot in "
+                                         << keep(shot, "welcome");
+        }
+    }
+
+    // Hovers the first option once the pause is over, then presses each in
+    // turn, each framed in green by the message after its press.
+    void choose(std::initializer_list<const Option*> options) {
+        const Rect& first = (*options.begin())->frame;
+        server.movePointer(window, (*options.begin())->press.x, (*options.begin())->press.y);
+        const Rect button = {first.left + 1, first.top + 1, first.right - 1, first.bottom - 1};
+        ASSERT_TRUE(waitFor([&](const Picture& s) { return showsHover(s, button); }))
+            << "no dashed outline on the hovered option; screenshot in "
+            << keep(shot, "setup-hover");
+        for (const Option* option : options) {
+            click(option->press);
+            ASSERT_TRUE(waitFor([&](const Picture& s) { return showsFrame(s, option->frame); }))
+                << "no green frame at (" << option->frame.left << ", " << option->frame.top
+                << "); screenshot in " << keep(shot, "setup-frame");
+        }
+    }
+
+    // Start, then a motion off the board: the game screen's first message
+    // draws the tally.
+    void startPlaying() {
+        click(kStart);
+        server.movePointer(window, kNowhere.x, kNowhere.y);
+        ASSERT_TRUE(waitFor(showsTally))
+            << "no tally on the game screen; screenshot in " << keep(shot, "game-tally");
+    }
+
+    // Clicks the empty cell first in kMoveOrder and waits for the game's
+    // answer: the player's circle, and the computer's cross or the banner.
+    // decided tells whether the banner shows after it.
+    void playOneMove(bool& decided) {
+        shot = server.screenshot(window);
+        int cell = -1;
+        for (int candidate : kMoveOrder)
+            if (cell < 0 && markIn(shot, candidate) == Mark::none) cell = candidate;
+        ASSERT_GE(cell, 0) << "the board is full, yet no banner; screenshot in "
+                           << keep(shot, "full-board");
+        const int circles = countMarks(shot, Mark::circle);
+        click(centre(kCells[cell]));
+        ASSERT_TRUE(waitFor([&](const Picture& s) {
+            return showsBanner(s) || (markIn(s, cell) == Mark::circle &&
+                                      countMarks(s, Mark::cross) == circles + 1);
+        })) << "no circle in cell " << cell << " with an answer; screenshot in "
+            << keep(shot, "move");
+        decided = showsBanner(shot);
+    }
+
+    void playUntilDecided() {
+        bool decided = false;
+        for (int move = 0; move < 5 && !decided; ++move) {
+            playOneMove(decided);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        ASSERT_TRUE(decided) << "five moves and no banner; screenshot in "
+                             << keep(shot, "no-banner");
+    }
+
+    XServer server;
+    Process program;
+    Window window = 0;
+    Picture shot;
+};
+
+// --- Hostile pictures -------------------------------------------------------
+
+struct HostileCase {
+    const char* name;
+    bool sourceFolder;        // without it, no pictures at all
+    Content pictures[3];      // wel.png, mode.png, main_page.png
+};
+
+class HostilePictures : public Game, public ::testing::WithParamInterface<HostileCase> {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder.path.empty()) << "no scratch folder";
+        const HostileCase& row = GetParam();
+        if (row.sourceFolder) {
+            const fs::path source = folder.path / "source";
+            ASSERT_TRUE(fs::create_directory(source));
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(makePicture(source / kPictureNames[i], i, row.pictures[i], shown[i]))
+                    << kPictureNames[i];
+        }
+        limitQuarantine();
+        startIn(folder.path.string());
+        if (!HasFatalFailure() && !IsSkipped()) openedKb = program.peakMemoryKb();
+    }
+
+    // Under AddressSanitizer a freed block waits in a quarantine of 256 MB
+    // before its memory is used again, so a freed picture stays resident
+    // while the next load allocates. A small quarantine lets a large block go
+    // at once, as without the sanitizer, and still holds ordinary objects.
+    static void limitQuarantine() {
+        const char* set = std::getenv("ASAN_OPTIONS");
+        std::string options = set != nullptr ? set : "";
+        if (options.find("quarantine_size_mb") != std::string::npos) return;
+        options += options.empty() ? "quarantine_size_mb=16" : ":quarantine_size_mb=16";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+    }
+
+    bool draws(int which) const { return shown[which].width > 0; }
+    // Whether the picture covers the pixel that showsFrame reads.
+    bool covers(int which, const Rect& frame) const {
+        return frame.left < shown[which].width &&
+               (frame.top + frame.bottom) / 2 < shown[which].height;
+    }
+
+    ScratchFolder folder;
+    Picture shown[3];  // what each picture must draw; 0 x 0 for nothing
+    long openedKb = 0;  // peak resident memory once the window is open, before any picture
+};
+
+// Every stage of a game is reached and drawn over whatever the window
+// shows, and Escape still ends the program with status 0.
+TEST_P(HostilePictures, LeaveTheGamePlayable) {
+    const std::string name = GetParam().name;
+    ScreenModel model;
+
+    if (draws(0)) model.put(shown[0]);
+    showWelcome(model, draws(0));
+    if (HasFatalFailure()) return;
+
+    // Hard, then Easy: Hard's frame stays where no setup picture covers it.
+    choose({&kHard, &kEasy, &kYouFirst, &kCircle});
+    if (HasFatalFailure()) return;
+    if (draws(1)) model.put(shown[1]);
+    EXPECT_TRUE(model.matches(shot)) << "the setup screen does not show what it should under "
+                                        "its frames; screenshot in "
+                                     << keep(shot, "hostile-" + name + "-setup");
+    EXPECT_EQ(showsFrame(shot, kHard.frame), !covers(1, kHard.frame))
+        << "the frame of the choice given up; screenshot in "
+        << keep(shot, "hostile-" + name + "-setup");
+
+    // The setup screen's frames stay where no game picture covers them.
+    startPlaying();
+    if (HasFatalFailure()) return;
+    if (draws(2)) model.put(shown[2]);
+    EXPECT_TRUE(model.matches(shot)) << "the game screen does not show what it should under "
+                                        "its tally; screenshot in "
+                                     << keep(shot, "hostile-" + name + "-game");
+    EXPECT_EQ(showsFrame(shot, kEasy.frame), !covers(2, kEasy.frame))
+        << "the setup screen's frame; screenshot in " << keep(shot, "hostile-" + name + "-game");
+
+    server.movePointer(window, centre(kRestart).x, centre(kRestart).y);
+    EXPECT_TRUE(waitFor([](const Picture& s) { return showsHover(s, kRestart); }))
+        << "no dashed outline on restart; screenshot in " << keep(shot, "hostile-restart");
+
+    // The first move: the circle masked under the pointer, in full colour
+    // once the pointer has left the cell.
+    bool decided = false;
+    playOneMove(decided);
+    if (HasFatalFailure()) return;
+    const Point top = {centre(kCells[4]).x, centre(kCells[4]).y - 40};
+    EXPECT_TRUE(waitFor([&](const Picture& s) { return s.at(top.x, top.y) == kGreenMasked; }))
+        << "the circle under the pointer is not masked; screenshot in " << keep(shot, "masked");
+    server.movePointer(window, kNowhere.x, kNowhere.y);
+    EXPECT_TRUE(waitFor([&](const Picture& s) { return s.at(top.x, top.y) == kGreen; }))
+        << "the circle did not come back in full colour; screenshot in " << keep(shot, "restored");
+    EXPECT_TRUE(showsTally(shot)) << "screenshot in " << keep(shot, "tally");
+    keep(shot, "hostile-" + name + "-midgame");
+
+    if (!decided) playUntilDecided();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(showsTally(shot)) << "screenshot in " << keep(shot, "tally");
+    server.movePointer(window, centre(kNextGame).x, centre(kNextGame).y);
+    EXPECT_TRUE(waitFor([](const Picture& s) { return showsHover(s, kNextGame); }))
+        << "no dashed outline on next game after the game; screenshot in "
+        << keep(shot, "hostile-next-game");
+    keep(shot, "hostile-" + name + "-decided");
+
+    // What the pictures cost: the peak over what the program (and a
+    // sanitizer's runtime) held with its window open and nothing loaded.
+    const long peakKb = program.peakMemoryKb();
+    RecordProperty("peak_memory_kb", std::to_string(peakKb));
+    RecordProperty("opened_memory_kb", std::to_string(openedKb));
+    EXPECT_LT(peakKb - openedKb, kPeakMemoryLimitKb)
+        << "peak resident memory " << peakKb << " KiB, " << openedKb << " KiB before any picture";
+
+    server.focus(window);
+    server.tap(XK_Escape);
+    ASSERT_TRUE(program.waitForExit(kStepMs)) << "still running after Escape";
+    EXPECT_EQ(program.status(), 0) << program.errorOutput();
+}
+
+using C = Content;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostilePictures,
+    ::testing::Values(
+        HostileCase{"NoSourceFolder", false, {}},
+        HostileCase{"EachPictureCutInHalf", true, {C::truncated, C::truncated, C::truncated}},
+        HostileCase{"TextFilesNamedPng", true, {C::text, C::text, C::text}},
+        HostileCase{"SmallFilesThatInflateTo16000Square", true,
+                    {C::inflatesHuge, C::inflatesHuge, C::inflatesHuge}},
+        HostileCase{"Claims8000SquareWithShortData", true,
+                    {C::shortData, C::shortData, C::shortData}},
+        HostileCase{"OnePixelPictures", true, {C::onePixel, C::onePixel, C::onePixel}},
+        HostileCase{"PicturesLargerThanTheWindow", true, {C::larger, C::larger, C::larger}},
+        HostileCase{"ADirectoryNamedModePng", true, {C::real, C::directory, C::real}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The close box in each state of play ---------------------------------------
+
+enum class State {
+    beforeTheFirstMove,          // the player begins; the board is empty
+    beforeTheComputersFirstMove, // the computer begins; no message has come yet
+    rightAfterAComputerMove,
+    inTheGameOverWait,
+};
+
+struct CloseCase {
+    const char* name;
+    State state;
+};
+
+class CloseBoxInPlay : public Game, public ::testing::WithParamInterface<CloseCase> {
+protected:
+    void SetUp() override { startIn(kSourceDir); }
+};
+
+TEST_P(CloseBoxInPlay, EndsTheProgramAtOnceWithStatusZero) {
+    const State state = GetParam().state;
+    Picture welcome, gamePicture;
+    ASSERT_TRUE(readPng(kSourceDir + "/source/wel.png", welcome));
+    ASSERT_TRUE(readPng(kSourceDir + "/source/main_page.png", gamePicture));
+    ScreenModel model;
+    model.put(welcome);
+    showWelcome(model, true);
+    if (HasFatalFailure()) return;
+
+    const bool computerBegins = state == State::beforeTheComputersFirstMove;
+    choose({state == State::inTheGameOverWait ? &kHard : &kEasy,
+            computerBegins ? &kComputerFirst : &kYouFirst, &kCircle});
+    if (HasFatalFailure()) return;
+
+    model.put(gamePicture);
+    if (computerBegins) {
+        // Entered on the release of Start; the computer waits for the next message.
+        click(kStart);
+        ASSERT_TRUE(waitFor([&](const Picture& s) { return model.matches(s); }))
+            << "the game picture did not show; screenshot in " << keep(shot, "close-entry");
+        sleepFor(200);
+        shot = server.screenshot(window);
+        ASSERT_EQ(countMarks(shot, Mark::cross), 0)
+            << "the computer moved unasked; screenshot in " << keep(shot, "close-entry");
+    } else {
+        startPlaying();
+        if (HasFatalFailure()) return;
+    }
+    if (state == State::rightAfterAComputerMove) {
+        bool decided = false;
+        playOneMove(decided);
+        if (HasFatalFailure()) return;
+    }
+    if (state == State::inTheGameOverWait) {
+        playUntilDecided();
+        if (HasFatalFailure()) return;
+    }
+
+    server.sendCloseRequest(window);
+    ASSERT_TRUE(program.waitForExit(kCloseMs))
+        << "still running " << kCloseMs << " ms after the close request";
+    EXPECT_EQ(program.status(), 0) << program.errorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CloseBoxInPlay,
+    ::testing::Values(CloseCase{"BeforeThePlayersFirstMove", State::beforeTheFirstMove},
+                      CloseCase{"BeforeTheComputersFirstMove", State::beforeTheComputersFirstMove},
+                      CloseCase{"RightAfterAComputerMove", State::rightAfterAComputerMove},
+                      CloseCase{"InTheGameOverWait", State::inTheGameOverWait}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
