@@ -76,11 +76,17 @@ constexpr size_t kLargestKeptPixels = 4u << 20;  // larger pictures are decoded 
 std::array<DecodedPicture, kKeptPictures>& keptPictures = *new std::array<DecodedPicture, kKeptPictures>;
 size_t nextKept = 0;
 
+// The bytes of the last file that would not decode, so that a broken picture
+// loaded for every message is not decoded again each time.
+std::vector<uint8_t>& undecodable = *new std::vector<uint8_t>;
+
+bool sameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 DecodedPicture* findKept(const std::vector<uint8_t>& bytes) {
     for (DecodedPicture& kept : keptPictures)
-        if (!kept.bytes.empty() && kept.lentTo == nullptr && kept.bytes.size() == bytes.size() &&
-            std::memcmp(kept.bytes.data(), bytes.data(), bytes.size()) == 0)
-            return &kept;
+        if (!kept.bytes.empty() && kept.lentTo == nullptr && sameBytes(kept.bytes, bytes)) return &kept;
     return nullptr;
 }
 
@@ -139,8 +145,16 @@ void loadImage(IMAGE* image, const char* path, int, int) {
         kept->lentTo = image;
         return;
     }
-    if (decodePng(bytes.data(), bytes.size(), canvas)) keep(bytes, image);
-    else canvasResize(canvas, 0, 0);
+    if (!bytes.empty() && sameBytes(bytes, undecodable)) {
+        canvasResize(canvas, 0, 0);
+        return;
+    }
+    if (decodePng(bytes.data(), bytes.size(), canvas)) {
+        keep(bytes, image);
+    } else {
+        canvasResize(canvas, 0, 0);
+        undecodable.swap(bytes);
+    }
 }
 
 void putImage(int x, int y, const IMAGE* image, uint32_t) {

@@ -15,6 +15,8 @@
 // Does not implement: more than one window, resizing, text input, the
 // horizontal wheel and the extra mouse buttons.
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -370,6 +372,17 @@ std::string programName() {
     return name;
 }
 
+// SDL wakes its event wait by sending an event to the window over a second X
+// connection of its own. When closeWindow's wake-up reaches the server after
+// the window is gone, the server answers BadWindow, which Xlib's default
+// handler turns into exit(1) on the window thread. That one error is harmless.
+int (*previousXErrorHandler)(Display*, XErrorEvent*) = nullptr;
+
+int ignoreLateWakeUps(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return previousXErrorHandler != nullptr ? previousXErrorHandler(display, error) : 0;
+}
+
 // The video drivers that can show a window on a screen, as SDL's list: x11
 // when DISPLAY is set, wayland when a compositor may be found. Never SDL's
 // offscreen or dummy drivers, which it would otherwise fall back to.
@@ -408,8 +421,10 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
     // X11 copies the window surface through shared memory in well under 1 ms;
     // SDL's default would copy it through OpenGL. Elsewhere (Wayland) the
     // surface exists only through SDL's renderer, so the default stays.
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        previousXErrorHandler = XSetErrorHandler(ignoreLateWakeUps);
+    }
     const Uint32 type = SDL_RegisterEvents(1);
     SDL_Window* sdlWindow =
         type == static_cast<Uint32>(-1)

@@ -621,4 +621,18 @@ TEST_F(LoadImageTest, AChangedFileShowsAtItsNextLoad) {
     EXPECT_EQ(third.canvas->width, 0);
 }
 
+TEST_F(LoadImageTest, ABrokenFileStaysEmptyUntilItIsMended) {
+    Bytes cut = writePng(rgbParts());
+    cut.resize(cut.size() - 20);
+    writeFile("source/pic.png", cut);
+    IMAGE image;
+    for (int load = 0; load < 2; ++load) {
+        loadImage(&image, ".\\source\\pic.png", 0, 0);
+        EXPECT_EQ(image.canvas->width, 0) << "load " << load;
+    }
+    writeFile("source/pic.png", writePng(rgbParts()));
+    loadImage(&image, ".\\source\\pic.png", 0, 0);
+    EXPECT_EQ(pixelsOf(*image.canvas), kRgbPixels);
+}
+
 }  // namespace
