@@ -28,45 +28,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "backend.h"
-#include "canvas.h"
 #include "input_queue.h"
 #include "platform.h"
+#include "present_rule.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kPresentInterval = std::chrono::milliseconds(16);
-
 // Codes of the one registered SDL event type that the game thread pushes.
 constexpr Sint32 kWakeCode = 0;  // a present may be due
 constexpr Sint32 kQuitCode = 1;  // closeWindow: release the window and stop
-
-// --- Shared with the game thread under windowMutex ----------------------
-
-std::mutex windowMutex;
-Canvas window;
-// The canvas changed since the last present.
-bool dirty = false;
-bool inBatch = false;
-// endBatch asked for a present that has not been made yet.
-bool flushRequested = false;
-// The picture as it was when a batch began while a flush was still
-// requested: the window thread shows it in place of the half-drawn canvas.
-std::vector<uint32_t> snapshot;
-bool snapshotHeld = false;
 
 // The registered event type; 0 while no window thread runs.
 std::atomic<Uint32> wakeEventType{0};
 std::thread windowThread;
 
-// Called from the game thread, with or without windowMutex held.
+// Called from the game thread, with or without the window lock held.
 void pushEvent(Sint32 code) {
     const Uint32 type = wakeEventType.load();
     if (type == 0) return;
@@ -287,7 +269,7 @@ public:
     void run() {
         for (;;) {
             SDL_Event event;
-            const int wait = millisecondsToPresent();
+            const int wait = millisecondsToPresent(lastPresent);
             if (wait == 0) {
                 present(false);
                 continue;
@@ -302,42 +284,22 @@ public:
     void presentCanvas() { present(true); }
 
 private:
-    // 0: a present is due now; > 0: one is due after that many milliseconds;
-    // -1: none is pending.
-    int millisecondsToPresent() {
-        std::lock_guard<std::mutex> lock(windowMutex);
-        if (snapshotHeld || (flushRequested && !inBatch)) return 0;
-        if (!dirty || inBatch) return -1;
-        const auto left = lastPresent + kPresentInterval - Clock::now();
-        if (left <= Clock::duration::zero()) return 0;
-        return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-    }
-
-    // Outside a batch shows the canvas; inside one, the snapshot if one is
-    // held; otherwise (forced) shows again what the surface holds.
-    // A window without a surface drops the picture.
+    // Shows what takePicture hands out; with nothing new, (forced) shows
+    // again what the surface holds. A window without a surface drops the
+    // picture.
     void present(bool force) {
         SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
-        bool copied = false;
-        {
-            std::lock_guard<std::mutex> lock(windowMutex);
-            if (surface == nullptr) {
-                dirty = flushRequested = snapshotHeld = false;
-                return;
-            }
-            if (!inBatch) {
-                copyToSurface(surface, window.pixels.data(), window.width, window.height);
-                dirty = false;
-                flushRequested = false;
-                snapshotHeld = false;
-                copied = true;
-            } else if (snapshotHeld) {
-                copyToSurface(surface, snapshot.data(), window.width, window.height);
-                snapshotHeld = false;
-                copied = true;
-            }
+        lockWindow();
+        if (surface == nullptr) {
+            dropPicture();
+            unlockWindow();
+            return;
         }
-        if (!copied && !force) return;
+        const Picture picture = takePicture();
+        if (picture.pixels != nullptr)
+            copyToSurface(surface, picture.pixels, picture.width, picture.height);
+        unlockWindow();
+        if (picture.pixels == nullptr && !force) return;
         SDL_UpdateWindowSurface(sdlWindow);
         lastPresent = Clock::now();
     }
@@ -455,24 +417,10 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
 // without shutting it down, so what libdbus still holds looks leaked.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
-Canvas& windowCanvas() { return window; }
-void lockWindow() { windowMutex.lock(); }
-void unlockWindow() { windowMutex.unlock(); }
-
-// One wake per frame: only the change that makes a clean canvas dirty wakes
-// the window thread, and none inside a batch (endBatch wakes it).
-void windowChanged() {
-    const bool wake = !dirty && !inBatch;
-    dirty = true;
-    if (wake) pushEvent(kWakeCode);
-}
+void wakeWindowThread() { pushEvent(kWakeCode); }
 
 void openWindow(int width, int height, int) {
-    {
-        std::lock_guard<std::mutex> lock(windowMutex);
-        canvasResize(window, width, height);
-        dirty = inBatch = flushRequested = snapshotHeld = false;
-    }
+    resetPresents(width, height);
     setWorkingTarget(nullptr);
     std::promise<std::string> opened;
     std::future<std::string> result = opened.get_future();
@@ -489,25 +437,6 @@ void closeWindow() {
     pushEvent(kQuitCode);
     windowThread.join();
     wakeEventType.store(0);
-}
-
-void beginBatch() {
-    std::lock_guard<std::mutex> lock(windowMutex);
-    if (flushRequested && !inBatch) {
-        // The last batch's picture has not been shown yet: keep it for that.
-        snapshot = window.pixels;
-        snapshotHeld = true;
-        flushRequested = false;
-    }
-    inBatch = true;
-}
-
-void endBatch() {
-    std::lock_guard<std::mutex> lock(windowMutex);
-    inBatch = false;
-    if (flushRequested) return;
-    flushRequested = true;
-    pushEvent(kWakeCode);
 }
 
 void sleepMilliseconds(int milliseconds) {

@@ -23,9 +23,9 @@
 // Our headers before <windows.h>, whose macros then take over some of their names (WM_*,
 // TRANSPARENT and the like) with the same values.
 #include "backend.h"
-#include "canvas.h"
 #include "input_queue.h"
 #include "platform.h"
+#include "present_rule.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -40,7 +40,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +48,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kPresentInterval = std::chrono::milliseconds(16);
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr wchar_t kClassName[] = L"noughts window";
 constexpr UINT_PTR kPresentTimer = 1;
@@ -59,25 +57,11 @@ constexpr int kIconId = 1;  // the icon resource linked into the program
 constexpr UINT kWakeMessage = WM_APP;      // a present may be due
 constexpr UINT kQuitMessage = WM_APP + 1;  // closeWindow: release the window and stop
 
-// --- Shared with the game thread under windowMutex ----------------------
-
-std::mutex windowMutex;
-Canvas window;
-// The canvas changed since the last present.
-bool dirty = false;
-bool inBatch = false;
-// endBatch asked for a present that has not been made yet.
-bool flushRequested = false;
-// The picture as it was when a batch began while a flush was still
-// requested: the window thread shows it in place of the half-drawn canvas.
-std::vector<uint32_t> snapshot;
-bool snapshotHeld = false;
-
 // Null while no window thread runs.
 std::atomic<HWND> windowHandle{nullptr};
 std::thread windowThread;
 
-// Called from the game thread, with or without windowMutex held.
+// Called from the game thread, with or without the window lock held.
 void post(UINT message) {
     const HWND hwnd = windowHandle.load();
     if (hwnd != nullptr) PostMessageW(hwnd, message, 0, 0);
@@ -154,25 +138,17 @@ void blit(HDC dc) {
                       DIB_RGB_COLORS);
 }
 
-// Takes the picture to show into frame: the canvas outside a batch, the
-// snapshot inside one if one is held. False when there is nothing new.
+// Takes what takePicture hands out into frame. False when there is nothing new.
 bool takeFrame() {
-    std::lock_guard<std::mutex> lock(windowMutex);
-    if (!inBatch) {
-        convert(window.pixels.data(), window.pixels.size());
-        frameWidth = window.width;
-        frameHeight = window.height;
-        dirty = false;
-        flushRequested = false;
-        snapshotHeld = false;
-        return true;
+    lockWindow();
+    const Picture picture = takePicture();
+    if (picture.pixels != nullptr) {
+        convert(picture.pixels, static_cast<size_t>(picture.width) * picture.height);
+        frameWidth = picture.width;
+        frameHeight = picture.height;
     }
-    if (snapshotHeld) {
-        convert(snapshot.data(), snapshot.size());
-        snapshotHeld = false;
-        return true;
-    }
-    return false;
+    unlockWindow();
+    return picture.pixels != nullptr;
 }
 
 void present(HWND hwnd) {
@@ -184,24 +160,13 @@ void present(HWND hwnd) {
     lastPresent = Clock::now();
 }
 
-// 0: a present is due now; > 0: one is due after that many milliseconds;
-// -1: none is pending.
-int millisecondsToPresent() {
-    std::lock_guard<std::mutex> lock(windowMutex);
-    if (snapshotHeld || (flushRequested && !inBatch)) return 0;
-    if (!dirty || inBatch) return -1;
-    const auto left = lastPresent + kPresentInterval - Clock::now();
-    if (left <= Clock::duration::zero()) return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-}
-
 // Presents what is due and arms the timer for what will be; the timer runs
 // only while a change waits to be shown.
 void schedule(HWND hwnd) {
-    int wait = millisecondsToPresent();
+    int wait = millisecondsToPresent(lastPresent);
     if (wait == 0) {
         present(hwnd);
-        wait = millisecondsToPresent();
+        wait = millisecondsToPresent(lastPresent);
     }
     if (wait < 0) {
         if (timerArmed) KillTimer(hwnd, kPresentTimer);
@@ -400,24 +365,10 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
 
 }  // namespace
 
-Canvas& windowCanvas() { return window; }
-void lockWindow() { windowMutex.lock(); }
-void unlockWindow() { windowMutex.unlock(); }
-
-// One wake per frame: only the change that makes a clean canvas dirty wakes
-// the window thread, and none inside a batch (endBatch wakes it).
-void windowChanged() {
-    const bool wake = !dirty && !inBatch;
-    dirty = true;
-    if (wake) post(kWakeMessage);
-}
+void wakeWindowThread() { post(kWakeMessage); }
 
 void openWindow(int width, int height, int) {
-    {
-        std::lock_guard<std::mutex> lock(windowMutex);
-        canvasResize(window, width, height);
-        dirty = inBatch = flushRequested = snapshotHeld = false;
-    }
+    resetPresents(width, height);
     setWorkingTarget(nullptr);
     std::promise<std::string> opened;
     std::future<std::string> result = opened.get_future();
@@ -435,25 +386,6 @@ void closeWindow() {
     if (!windowThread.joinable()) return;
     post(kQuitMessage);
     windowThread.join();
-}
-
-void beginBatch() {
-    std::lock_guard<std::mutex> lock(windowMutex);
-    if (flushRequested && !inBatch) {
-        // The last batch's picture has not been shown yet: keep it for that.
-        snapshot = window.pixels;
-        snapshotHeld = true;
-        flushRequested = false;
-    }
-    inBatch = true;
-}
-
-void endBatch() {
-    std::lock_guard<std::mutex> lock(windowMutex);
-    inBatch = false;
-    if (flushRequested) return;
-    flushRequested = true;
-    post(kWakeMessage);
 }
 
 void sleepMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(std::max(milliseconds, 0))); }

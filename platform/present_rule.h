@@ -1,0 +1,46 @@
+// When the window backends show the window's canvas: the state the game thread and the window thread share.
+//
+// The game thread draws on the canvas under lockWindow and calls
+// windowChanged, beginBatch and endBatch (backend.h, platform.h), all defined
+// with this rule in present_rule.cpp. The window thread asks
+// millisecondsToPresent when to show a picture and takes it with takePicture:
+// never a half-drawn batch; at once after endBatch; otherwise a change within
+// kPresentInterval of the last present.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+constexpr auto kPresentInterval = std::chrono::milliseconds(16);
+
+// Provided by each window backend: wakes its window thread, where a present
+// may now be due. Called from the game thread, with or without the window
+// lock held; does nothing while no window thread runs.
+void wakeWindowThread();
+
+// Game thread, in openWindow before the window thread starts: a black canvas
+// of width x height, no batch, nothing waiting to be shown.
+void resetPresents(int width, int height);
+
+// Window thread; takes the window lock itself. 0: a present is due now;
+// > 0: one is due after that many milliseconds; -1: none is pending.
+// lastPresent is when the window thread last showed a picture.
+int millisecondsToPresent(std::chrono::steady_clock::time_point lastPresent);
+
+// A picture to show: width x height pixels of 0x00BBGGRR, row by row, owned
+// by the rule and valid while the window lock is held.
+struct Picture {
+    const uint32_t* pixels = nullptr;  // null: nothing new to show
+    int width = 0;
+    int height = 0;
+};
+
+// Window thread, with the window lock held until the pixels are copied.
+// Outside a batch: the canvas, and nothing waits to be shown any more. Inside
+// one: the last batch's picture when beginBatch kept one that was not shown
+// yet (handed out once). Otherwise nothing.
+Picture takePicture();
+
+// Window thread, with the window lock held: a window that cannot show
+// anything forgets what waits to be shown.
+void dropPicture();
