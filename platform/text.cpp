@@ -8,18 +8,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cwctype>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "canvas.h"
+#include "text_common.h"
 
 namespace {
 
-// A font height of 0 asks for the default cell height.
-constexpr int kDefaultCellHeight = 16;
 // Bounds of the caches; past them a cache is emptied and refills on demand.
 constexpr size_t kMaxFaceNames = 16;
 constexpr size_t kMaxFaces = 4;
@@ -139,24 +137,6 @@ std::string utf8(const std::wstring& text) {
     return out;
 }
 
-bool sameNameIgnoringCase(const std::wstring& a, const wchar_t* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i] != 0; ++i)
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
-            return false;
-    return i == a.size() && b[i] == 0;
-}
-
-// SimSun (宋体), NSimSun (新宋体): the Song faces of Windows, which fontconfig
-// on Debian does not map to a Chinese face by itself.
-bool isSongName(const std::wstring& name) {
-    static const wchar_t* const kSongNames[] = {L"\u5b8b\u4f53", L"SimSun", L"NSimSun",
-                                                L"\u65b0\u5b8b\u4f53"};
-    for (const wchar_t* song : kSongNames)
-        if (sameNameIgnoringCase(name, song)) return true;
-    return false;
-}
-
 // True when one of the font's family names is family, ignoring case.
 bool hasFamily(FcPattern* font, const char* family) {
     FcChar8* value = nullptr;
@@ -190,7 +170,8 @@ Face* FontStore::faceFor(const std::wstring& name) {
     return face;
 }
 
-// Song names: AR PL UMing CN (Chinese, half-em Latin letters like SimSun),
+// Song names (isSongName), which fontconfig on Debian does not map to a
+// Chinese face by itself: AR PL UMing CN (Chinese, half-em Latin letters like SimSun),
 // then a serif face, then any face. Other names: the named family, then a
 // serif face, then any face. A named family counts only when fontconfig's
 // best match carries that family name; its aliases (Arial to Liberation Sans
@@ -371,24 +352,6 @@ FontStore& fontStore() {
     return store;
 }
 
-// Inclusive-exclusive pixel bounds: left <= x < right, top <= y < bottom.
-struct Clip {
-    int left;
-    int top;
-    int right;
-    int bottom;
-};
-
-uint32_t blend(uint32_t text, uint32_t under, uint32_t alpha) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        uint32_t t = text >> shift & 0xFF;
-        uint32_t u = under >> shift & 0xFF;
-        out |= ((t * alpha + u * (255 - alpha) + 127) / 255) << shift;
-    }
-    return out;
-}
-
 void drawGlyph(Canvas& canvas, const Glyph& glyph, int x, int y, const Clip& clip, uint32_t color) {
     int firstRow = std::max(0, clip.top - y);
     int lastRow = std::min(glyph.height, clip.bottom - y);
@@ -431,27 +394,14 @@ void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int 
     if (textWidth > (1 << 24)) return;  // keeps the layout arithmetic in int
     const int width = static_cast<int>(textWidth);
 
-    // One line; each division truncates on its own, as Windows does.
-    int x = (format & DT_CENTER) != 0 ? (left + right - width) / 2 : left;
-    int y = (format & DT_VCENTER) != 0 ? top + (bottom - top) / 2 - metrics.cellHeight / 2 : top;
-    Clip clip{std::max(left, 0), std::max(top, 0), std::min(right, canvas.width),
-              std::min(bottom, canvas.height)};
-    if (clip.left >= clip.right || clip.top >= clip.bottom) return;
-
-    if (state.backgroundMode == OPAQUE) {
-        int boxLeft = std::max(x, clip.left);
-        int boxRight = std::min(x + width, clip.right);
-        int boxTop = std::max(y, clip.top);
-        int boxBottom = std::min(y + metrics.cellHeight, clip.bottom);
-        for (int row = boxTop; row < boxBottom; ++row)
-            for (int column = boxLeft; column < boxRight; ++column)
-                canvas.pixels[static_cast<size_t>(row) * canvas.width + column] =
-                    state.backgroundColor;
-    }
-    const int baseline = y + metrics.ascent;
-    int pen = x;
+    TextLine placed;
+    if (!placeTextLine(canvas, left, top, right, bottom, format, width, metrics.cellHeight, placed))
+        return;
+    const int baseline = placed.y + metrics.ascent;
+    int pen = placed.x;
     for (const Glyph* glyph : line) {
-        drawGlyph(canvas, *glyph, pen + glyph->left, baseline - glyph->top, clip, state.textColor);
+        drawGlyph(canvas, *glyph, pen + glyph->left, baseline - glyph->top, placed.clip,
+                  state.textColor);
         pen += glyph->advance;
     }
 }

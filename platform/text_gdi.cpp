@@ -5,6 +5,7 @@
 // TRANSPARENT and the like) with the same values.
 #include "canvas.h"
 #include "platform.h"
+#include "text_common.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -17,36 +18,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <map>
 #include <string>
 #include <tuple>
 
 namespace {
 
-// A font height of 0 asks for the default cell height.
-constexpr int kDefaultCellHeight = 16;
 // Past this many fonts the cache is emptied and refills on demand.
 constexpr size_t kMaxFonts = 16;
 // The widest and tallest text laid out, in pixels; only the clipped part is drawn.
 constexpr int kMaxSide = 1 << 24;
-
-bool sameNameIgnoringCase(const std::wstring& a, const wchar_t* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i] != 0; ++i)
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
-            return false;
-    return i == a.size() && b[i] == 0;
-}
-
-// SimSun (宋体) and NSimSun (新宋体): drawn in SimSun, whichever is asked for.
-bool isSongName(const std::wstring& name) {
-    static const wchar_t* const kSongNames[] = {L"\u5b8b\u4f53", L"SimSun", L"NSimSun",
-                                                L"\u65b0\u5b8b\u4f53"};
-    for (const wchar_t* song : kSongNames)
-        if (sameNameIgnoringCase(name, song)) return true;
-    return false;
-}
 
 using FontKey = std::tuple<int, int, std::wstring>;  // height, width, face as the game names it
 
@@ -127,7 +108,7 @@ uint32_t* TextStore::surface(int width, int height) {
     return bits_;
 }
 
-// The game's Song names go to SimSun; where SimSun is missing, and for every
+// The game's Song names (isSongName), whichever is asked for, go to SimSun; where SimSun is missing, and for every
 // other name, GDI gets the name as given and picks its nearest font.
 HFONT TextStore::fontFor(int height, int width, const std::wstring& face) {
     const FontKey key{height, width, face};
@@ -152,16 +133,6 @@ TextStore& textStore() {
     return store;
 }
 
-uint32_t blend(uint32_t text, uint32_t under, uint32_t alpha) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        uint32_t t = text >> shift & 0xFF;
-        uint32_t u = under >> shift & 0xFF;
-        out |= ((t * alpha + u * (255 - alpha) + 127) / 255) << shift;
-    }
-    return out;
-}
-
 }  // namespace
 
 void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int right, int bottom,
@@ -183,33 +154,19 @@ void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int 
     const int width = extent.cx;
     const int cellHeight = extent.cy;
 
-    // One line; each division truncates on its own, as DrawText does.
-    const int x = (format & DT_CENTER) != 0 ? (left + right - width) / 2 : left;
-    const int y = (format & DT_VCENTER) != 0 ? top + (bottom - top) / 2 - cellHeight / 2 : top;
-    const int clipLeft = std::max(left, 0);
-    const int clipTop = std::max(top, 0);
-    const int clipRight = std::min(right, canvas.width);
-    const int clipBottom = std::min(bottom, canvas.height);
-    if (clipLeft >= clipRight || clipTop >= clipBottom) return;
-
-    if (state.backgroundMode == OPAQUE) {
-        const int boxLeft = std::max(x, clipLeft);
-        const int boxRight = std::min(x + width, clipRight);
-        const int boxTop = std::max(y, clipTop);
-        const int boxBottom = std::min(y + cellHeight, clipBottom);
-        for (int row = boxTop; row < boxBottom; ++row)
-            std::fill(canvas.pixels.begin() + static_cast<ptrdiff_t>(row) * canvas.width + boxLeft,
-                      canvas.pixels.begin() + static_cast<ptrdiff_t>(row) * canvas.width + boxRight,
-                      state.backgroundColor);
-    }
+    TextLine placed;
+    if (!placeTextLine(canvas, left, top, right, bottom, format, width, cellHeight, placed)) return;
+    const int x = placed.x;
+    const int y = placed.y;
+    const Clip& clip = placed.clip;
 
     // The coverage of the glyphs: white text on black, over the part of the
     // text's box, widened for overhanging glyphs, that the clip lets show.
     const int margin = cellHeight;
-    const int areaLeft = std::max(x - margin, clipLeft);
-    const int areaTop = std::max(y - margin, clipTop);
-    const int areaRight = std::min(x + width + margin, clipRight);
-    const int areaBottom = std::min(y + cellHeight + margin, clipBottom);
+    const int areaLeft = std::max(x - margin, clip.left);
+    const int areaTop = std::max(y - margin, clip.top);
+    const int areaRight = std::min(x + width + margin, clip.right);
+    const int areaBottom = std::min(y + cellHeight + margin, clip.bottom);
     if (areaLeft >= areaRight || areaTop >= areaBottom) return;
     const int areaWidth = areaRight - areaLeft;
     const int areaHeight = areaBottom - areaTop;

@@ -1,0 +1,61 @@
+// What both text renderers share: the Song face names, the place and clip of a line of text, the coverage blend.
+#include "text_common.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "canvas.h"
+#include "platform.h"
+
+namespace {
+
+bool sameNameIgnoringCase(const std::wstring& a, const wchar_t* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != 0; ++i)
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
+            return false;
+    return i == a.size() && b[i] == 0;
+}
+
+}  // namespace
+
+bool isSongName(const std::wstring& name) {
+    static const wchar_t* const kSongNames[] = {L"\u5b8b\u4f53", L"SimSun", L"NSimSun",
+                                                L"\u65b0\u5b8b\u4f53"};
+    for (const wchar_t* song : kSongNames)
+        if (sameNameIgnoringCase(name, song)) return true;
+    return false;
+}
+
+bool placeTextLine(Canvas& canvas, int left, int top, int right, int bottom, unsigned format,
+                   int width, int cellHeight, TextLine& line) {
+    // Each division truncates on its own, as Windows' DrawText does.
+    line.x = (format & DT_CENTER) != 0 ? (left + right - width) / 2 : left;
+    line.y = (format & DT_VCENTER) != 0 ? top + (bottom - top) / 2 - cellHeight / 2 : top;
+    line.clip = {std::max(left, 0), std::max(top, 0), std::min(right, canvas.width),
+                 std::min(bottom, canvas.height)};
+    const Clip& clip = line.clip;
+    if (clip.left >= clip.right || clip.top >= clip.bottom) return false;
+
+    if (canvas.state.backgroundMode == OPAQUE) {
+        const int boxLeft = std::max(line.x, clip.left);
+        const int boxRight = std::min(line.x + width, clip.right);
+        const int boxTop = std::max(line.y, clip.top);
+        const int boxBottom = std::min(line.y + cellHeight, clip.bottom);
+        for (int row = boxTop; row < boxBottom; ++row)
+            for (int column = boxLeft; column < boxRight; ++column)
+                canvas.pixels[static_cast<size_t>(row) * canvas.width + column] =
+                    canvas.state.backgroundColor;
+    }
+    return true;
+}
+
+uint32_t blend(uint32_t text, uint32_t under, uint32_t alpha) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t t = text >> shift & 0xFF;
+        uint32_t u = under >> shift & 0xFF;
+        out |= ((t * alpha + u * (255 - alpha) + 127) / 255) << shift;
+    }
+    return out;
+}
