@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "png_common.h"
 
 // Decoder: libspng to 8-bit RGBA with tRNS applied and no gamma or sBIT
 // correction, so colours come out as stored. Chunk CRCs and the zlib Adler-32
@@ -17,12 +18,6 @@
 // break; a flipped bit that leaves them valid shows as a wrong colour.
 
 namespace {
-
-// Ancillary chunks that libspng keeps (text, colour profile, EXIF): the most
-// one may take, inflated, and the most all of them together may take. A file
-// that exceeds either is refused.
-constexpr size_t kMaxChunkBytes = 4u << 20;
-constexpr size_t kMaxChunkCacheBytes = 8u << 20;
 
 struct ContextFree {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
@@ -45,37 +40,9 @@ bool hasWholeEnd(const uint8_t* data, size_t size) {
 #error "png.cpp reads RGBA bytes as little-endian 32-bit pixels"
 #endif
 
-// A << 24 | 0x00BBGGRR to 0x00BBGGRR over black: (c * a + 127) / 255 per
-// channel, exact for opaque and transparent pixels. Red and blue share one
-// multiply; x / 255 is (x + 1 + (x >> 8)) >> 8 for every x up to 255 * 255 + 127.
-inline uint32_t overBlack(uint32_t pixel) {
-    const uint32_t a = pixel >> 24;
-    uint32_t redBlue = (pixel & 0x00FF00FFu) * a + 0x007F007Fu;
-    redBlue = ((redBlue + 0x00010001u + ((redBlue >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    uint32_t green = ((pixel >> 8) & 0xFFu) * a + 0x7Fu;
-    green = (green + 1 + (green >> 8)) >> 8;
-    return redBlue | green << 8;
-}
+}  // namespace
 
-// Turns every decoded pixel into its canvas colour, in place. Runs of 16
-// opaque pixels, the usual case, only lose their alpha byte.
-void toCanvasColours(std::vector<uint32_t>& pixels) {
-    constexpr size_t kRun = 16;
-    uint32_t* pixel = pixels.data();
-    size_t left = pixels.size();
-    for (; left >= kRun; left -= kRun, pixel += kRun) {
-        uint32_t all = 0xFFFFFFFFu;
-        for (size_t i = 0; i < kRun; ++i) all &= pixel[i];
-        if (all >= 0xFF000000u)
-            for (size_t i = 0; i < kRun; ++i) pixel[i] &= 0x00FFFFFFu;
-        else
-            for (size_t i = 0; i < kRun; ++i) pixel[i] = overBlack(pixel[i]);
-    }
-    for (size_t i = 0; i < left; ++i) pixel[i] = overBlack(pixel[i]);
-}
-
-// decodePng without the clean-up: may leave image resized and part-filled.
-bool decodeInto(const uint8_t* data, size_t size, Canvas& image) {
+bool decodePngInto(const uint8_t* data, size_t size, Canvas& image) {
     if (data == nullptr || size == 0) return false;
     Decoder decoder(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
     spng_ctx* ctx = decoder.get();
@@ -90,13 +57,11 @@ bool decodeInto(const uint8_t* data, size_t size, Canvas& image) {
     // too large to keep.
     spng_ihdr header{};
     if (spng_get_ihdr(ctx, &header) != 0) return false;
-    if (header.width == 0 || header.height == 0 || header.width > kMaxPictureSide ||
-        header.height > kMaxPictureSide)
-        return false;
+    if (!pictureSizeAllowed(header.width, header.height)) return false;
     const int width = static_cast<int>(header.width);
     const int height = static_cast<int>(header.height);
     size_t bytes = 0;
-    if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) != 0 || bytes > kMaxPictureBytes ||
+    if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) != 0 ||
         bytes != static_cast<size_t>(width) * height * sizeof(uint32_t))
         return false;
 
@@ -108,14 +73,6 @@ bool decodeInto(const uint8_t* data, size_t size, Canvas& image) {
     // The chunks after the image, up to IEND: a file cut short after its
     // pixel data is refused too.
     if (spng_decode_chunks(ctx) != 0 || !hasWholeEnd(data, size)) return false;
-    toCanvasColours(image.pixels);
+    compositeOverBlack(image.pixels);
     return true;
-}
-
-}  // namespace
-
-bool decodePng(const uint8_t* data, size_t size, Canvas& image) {
-    if (decodeInto(data, size, image)) return true;
-    canvasResize(image, 0, 0);
-    return false;
 }

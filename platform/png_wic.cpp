@@ -5,6 +5,7 @@
 // TRANSPARENT and the like) with the same values.
 #include "canvas.h"
 #include "platform.h"
+#include "png_common.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -20,18 +21,12 @@
 // Before WIC sees a file, its chunk structure and its picture's size are
 // checked here, so that a picture too large to keep is never allocated and a
 // file cut short is refused whatever the decoder would make of it; the
-// ancillary chunks are held to the limits below, as on Linux. WIC is then
+// ancillary chunks are held to the limits of png_common.h, as on Linux. WIC is then
 // given only the chunks that make the pixels (IHDR, PLTE, tRNS, IDAT, IEND):
 // no text to inflate, and no gamma or colour profile, so the colours come
 // out as stored. It decodes to 32-bit straight BGRA, composited over black.
 
 namespace {
-
-// Ancillary chunks: the most one may hold (inflated, when compressed), and
-// the most the text, profile and EXIF chunks may hold together. A file
-// beyond either is refused.
-constexpr size_t kMaxChunkBytes = 4u << 20;
-constexpr size_t kMaxChunkCacheBytes = 8u << 20;
 
 // Releases a COM interface when it goes out of scope.
 template <typename Interface>
@@ -112,10 +107,7 @@ bool checkStructure(const uint8_t* data, size_t size, uint32_t& width, uint32_t&
     if (readU32(data + 8) != 13 || !isType(data + 8, "IHDR")) return false;
     width = readU32(data + 16);
     height = readU32(data + 20);
-    if (width == 0 || height == 0 || width > static_cast<uint32_t>(kMaxPictureSide) ||
-        height > static_cast<uint32_t>(kMaxPictureSide) ||
-        size_t{width} * height * sizeof(uint32_t) > kMaxPictureBytes)
-        return false;
+    if (!pictureSizeAllowed(width, height)) return false;
 
     struct Range {
         size_t at;
@@ -165,19 +157,11 @@ bool checkStructure(const uint8_t* data, size_t size, uint32_t& width, uint32_t&
     return true;
 }
 
-// B, G, R, A bytes, read as one little-endian 32-bit value, to 0x00BBGGRR
-// over black: (c * a + 127) / 255 per channel.
+// B, G, R, A bytes, read as one little-endian 32-bit value, are
+// A << 24 | 0x00RRGGBB.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "png_wic.cpp reads BGRA bytes as little-endian 32-bit pixels"
 #endif
-inline uint32_t overBlack(uint32_t pixel) {
-    const uint32_t a = pixel >> 24;
-    const uint32_t blue = pixel & 0xFF;
-    const uint32_t green = pixel >> 8 & 0xFF;
-    const uint32_t red = pixel >> 16 & 0xFF;
-    if (a == 255) return red | green << 8 | blue << 16;
-    return (red * a + 127) / 255 | ((green * a + 127) / 255) << 8 | ((blue * a + 127) / 255) << 16;
-}
 
 // The factory, made on first use on the game thread, which joins COM there.
 IWICImagingFactory* factory() {
@@ -192,8 +176,9 @@ IWICImagingFactory* factory() {
     return made;
 }
 
-// decodePng without the clean-up: may leave image resized and part-filled.
-bool decodeInto(const uint8_t* data, size_t size, Canvas& image) {
+}  // namespace
+
+bool decodePngInto(const uint8_t* data, size_t size, Canvas& image) {
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixelsOnly;
@@ -233,14 +218,9 @@ bool decodeInto(const uint8_t* data, size_t size, Canvas& image) {
     if (FAILED(converter->CopyPixels(nullptr, stride, bytes,
                                      reinterpret_cast<BYTE*>(image.pixels.data()))))
         return false;
-    for (uint32_t& pixel : image.pixels) pixel = overBlack(pixel);
+    // Red and blue change places: A << 24 | 0x00BBGGRR.
+    for (uint32_t& pixel : image.pixels)
+        pixel = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+    compositeOverBlack(image.pixels);
     return true;
-}
-
-}  // namespace
-
-bool decodePng(const uint8_t* data, size_t size, Canvas& image) {
-    if (decodeInto(data, size, image)) return true;
-    canvasResize(image, 0, 0);
-    return false;
 }
