@@ -13,6 +13,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "gdi_bitmap.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -85,13 +87,7 @@ uint32_t* TextStore::surface(int width, int height) {
     if (width > bitmapWidth_ || height > bitmapHeight_) {
         const int newWidth = std::max(width, bitmapWidth_);
         const int newHeight = std::max(height, bitmapHeight_);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = newWidth;
-        info.bmiHeader.biHeight = -newHeight;  // top-down rows
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = topDownBitmapInfo(newWidth, newHeight);
         void* bits = nullptr;
         HBITMAP bitmap = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (bitmap == nullptr) return nullptr;

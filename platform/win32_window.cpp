@@ -33,6 +33,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "gdi_bitmap.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -126,13 +128,7 @@ void convert(const uint32_t* pixels, size_t count) {
 
 void blit(HDC dc) {
     if (frame.empty()) return;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = frameWidth;
-    info.bmiHeader.biHeight = -frameHeight;  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = topDownBitmapInfo(frameWidth, frameHeight);
     SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(frameWidth), static_cast<DWORD>(frameHeight),
                       0, 0, 0, static_cast<UINT>(frameHeight), frame.data(), &info,
                       DIB_RGB_COLORS);
