@@ -136,11 +136,6 @@ bool pollPixel(Display* display, Window window, int x, int y, int timeoutMs,
 bool differs(uint32_t pixel, uint32_t than) { return pixel != ~0u && pixel != than; }
 bool equals(uint32_t pixel, uint32_t than) { return pixel == than; }
 
-uint32_t rgb(int red, int green, int blue) {
-    return static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
-           static_cast<uint32_t>(blue) << 16;
-}
-
 // --- A program on its own Xvfb ------------------------------------------
 
 // Waits up to timeoutMs for a top-level window titled title to be mapped;

@@ -35,11 +35,6 @@ constexpr unsigned kKeyDown = 0x100, kKeyUp = 0x101, kMove = 0x200, kLeftDown = 
                    kLeftUp = 0x202, kRightDown = 0x204, kRightUp = 0x205, kMiddleDown = 0x207,
                    kMiddleUp = 0x208, kWheel = 0x20A;
 
-uint32_t rgb(int red, int green, int blue) {
-    return static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
-           static_cast<uint32_t>(blue) << 16;
-}
-
 // The probe on a private display, its window focused, the pointer at (50, 60)
 // in it and that motion's message already read.
 class Backend : public ::testing::Test {

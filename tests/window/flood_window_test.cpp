@@ -5,14 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "x_harness.h"
+#include "game_driver.h"
 
 namespace {
 
 const std::string kProgram = DRIVEN_PROGRAM;
 const std::string kSourceDir = SOURCE_DIR;
 
-constexpr int kStartMs = 10000;   // the program's start under the sanitizers included
 constexpr int kScreenMs = 10000;  // for a screen to show after the input that brings it
 
 using Points = std::vector<std::pair<int, int>>;
@@ -26,32 +25,13 @@ const Points kGamePoints = {{20, 150}, {150, 110}, {250, 320}};
 // each edge.
 const Points kEasyFrame = {{233, 122}, {183, 150}, {233, 173}, {285, 150}};
 
-// Centres of the nine cells, in cell order.
-const Points kCellCentres = {{152, 114}, {255, 114}, {358, 114}, {152, 218}, {255, 218},
-                             {358, 218}, {152, 324}, {255, 324}, {358, 324}};
-
-constexpr uint32_t rgb(int red, int green, int blue) {
-    return static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
-           static_cast<uint32_t>(blue) << 16;
-}
-
-// Keeps the screenshot where a person can look at it; returns where.
-std::string keep(const Picture& picture, const std::string& name) {
-    const std::string path = ::testing::TempDir() + "noughts-" + name + ".png";
-    return writePng(path, picture) ? path : "(not saved)";
-}
-
-// The game started on a private display with the pointer parked outside
-// where its window appears; positions are in the window's client area.
-class Game : public ::testing::Test {
+// The game with the two screen pictures as the files hold them; positions
+// are in the window's client area.
+class Game : public DrivenGame {
 protected:
     void SetUp() override {
-        if (!server.start()) GTEST_SKIP() << server.failure();
-        server.moveRoot(1023, 767);
-        ASSERT_TRUE(program.start(kProgram, kSourceDir, server.displayName())) << kProgram;
-        window = server.findWindow("noughts", kStartMs);
-        ASSERT_NE(window, 0u) << "no window captioned \"noughts\"; stderr: "
-                              << program.errorOutput();
+        launch(kProgram, kSourceDir);
+        if (window == 0) return;
         Display* display = server.display();
         Window child;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY,
@@ -108,21 +88,18 @@ protected:
     // already or takes the player's mark, and the computer answers each move.
     // The result banner is magenta across the middle of the window.
     void toGameOverWait() {
-        for (auto [x, y] : kCellCentres) clickAt(x, y);
+        for (const Rect& cell : kCells) clickAt(cell.centreX(), cell.centreY());
         moveTo(480, 400);
         const bool decided = waitUntil(kScreenMs, [&] {
             shot = server.screenshot(window);
             for (int y = 200; y < 270 && shot.width == 574; ++y)
                 for (int x = 0; x < 574; ++x)
-                    if (shot.at(x, y) == rgb(170, 0, 170)) return true;
+                    if (shot.at(x, y) == kMagenta) return true;
             return false;
         });
         ASSERT_TRUE(decided) << "no result banner; screenshot in " << keep(shot, "game-over");
     }
 
-    XServer server;
-    Process program;
-    Window window = 0;
     int rootX = 0, rootY = 0;
     Picture setupPicture, gamePicture, shot;
 };
@@ -133,10 +110,10 @@ protected:
 // when the click comes, and the click takes the place of a held motion.
 TEST_F(Game, KeepsAClickThatFollowsAFloodOfMotions) {
     ASSERT_NO_FATAL_FAILURE(toSetupScreen());
-    ASSERT_FALSE(showsColour(kEasyFrame, rgb(0, 170, 0))) << "Easy is framed before any click";
+    ASSERT_FALSE(showsColour(kEasyFrame, kGreen)) << "Easy is framed before any click";
     for (int i = 0; i < 3000; ++i) moveTo(100 + i % 2, 200);
     clickAt(230, 150);
-    EXPECT_TRUE(waitUntil(kScreenMs, [&] { return showsColour(kEasyFrame, rgb(0, 170, 0)); }))
+    EXPECT_TRUE(waitUntil(kScreenMs, [&] { return showsColour(kEasyFrame, kGreen); }))
         << "the click on Easy was lost; screenshot in " << keep(shot, "flood");
 }
 
@@ -158,11 +135,7 @@ TEST_P(Idle, MakesNoContextSwitches) {
     if (GetParam().wait == Wait::gameOverWait) {
         ASSERT_NO_FATAL_FAILURE(toGameOverWait());
     }
-    sleepFor(500);  // pending presents finish
-    const long before = program.contextSwitches();
-    ASSERT_GE(before, 0);
-    sleepFor(3000);
-    EXPECT_EQ(program.contextSwitches(), before);
+    expectNoContextSwitches();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Idle,

@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "x_harness.h"
+#include "game_driver.h"
 
 namespace {
 
 const std::string kProgram = DRIVEN_PROGRAM;
 const std::string kSourceDir = SOURCE_DIR;
 
-constexpr int kStartMs = 10000;  // the program's start under the sanitizers included
 constexpr int kWaitMs = 5000;    // the answer to one message on screen, or to the welcome pause
 // Time given to a message whose effect must not show yet. A slow program can
 // only make such a check pass wrongly, never fail wrongly.
@@ -24,28 +23,6 @@ constexpr int kSettleMs = 300;
 // Games played at most to reach a wanted result; the worst case (a tie
 // against Hard) comes about in about 7 games of 10.
 constexpr int kMaxGames = 15;
-
-// Window pixels; all four edges belong to the rectangle.
-struct Rect {
-    int left, top, right, bottom;
-    int centreX() const { return (left + right) / 2; }
-    int centreY() const { return (top + bottom) / 2; }
-    bool holds(int x, int y) const { return left <= x && x <= right && top <= y && y <= bottom; }
-    Rect grown(int by) const { return {left - by, top - by, right + by, bottom + by}; }
-};
-
-constexpr uint32_t rgb(int red, int green, int blue) {
-    return static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
-           static_cast<uint32_t>(blue) << 16;
-}
-constexpr uint32_t kWhite = rgb(255, 255, 255);
-constexpr uint32_t kBrightGreen = rgb(0, 255, 0);  // hovered button
-constexpr uint32_t kGreen = rgb(0, 170, 0);        // circle, selection frame
-constexpr uint32_t kRed = rgb(170, 0, 0);          // cross
-constexpr uint32_t kGrey = rgb(224, 224, 224);     // white under the cell highlight
-constexpr uint32_t kMaskedGreen = kGreen & kGrey;  // (0, 160, 0)
-constexpr uint32_t kMaskedRed = kRed & kGrey;      // (160, 0, 0)
-constexpr uint32_t kMagenta = rgb(170, 0, 170);    // result banner
 
 // The setup screen's options and buttons.
 constexpr Rect kEasy{184, 123, 284, 172};
@@ -60,18 +37,11 @@ const std::vector<Rect> kOptions = {kEasy, kHard, kYou, kComputer, kCircle, kCro
 const std::vector<Rect> kSetupButtons = {kEasy,   kHard,  kYou,        kComputer,
                                          kCircle, kCross, kSetupClose, kStart};
 
-// The game screen's buttons, board cells and tally number areas.
+// The game screen's other buttons and areas; its cells, restart, next game
+// and tally areas are in game_driver.h.
 constexpr Rect kBack{1, 1, 60, 33};
 constexpr Rect kGameClose{537, 2, 570, 33};
-constexpr Rect kRestart{443, 142, 560, 178};
-constexpr Rect kNextGame{443, 213, 560, 249};
-constexpr Rect kCells[9] = {{100, 62, 205, 166},  {206, 62, 305, 166},  {306, 62, 411, 166},
-                            {100, 166, 205, 270}, {206, 166, 305, 270}, {306, 167, 411, 270},
-                            {100, 270, 205, 379}, {206, 270, 305, 379}, {306, 270, 411, 379}};
 constexpr Rect kBoard{100, 62, 411, 379};
-constexpr Rect kWins{106, 432, 144, 453};
-constexpr Rect kTies{235, 432, 273, 453};
-constexpr Rect kLosses{368, 432, 406, 453};
 const std::vector<Rect> kTally = {kWins, kTies, kLosses};
 
 // Where the pointer rests on either screen over no option, button or cell;
@@ -179,22 +149,6 @@ bool framesAre(const Picture& shot, const Picture& art, const std::vector<Rect>&
         if (wanted ? !framed(shot, option) : !unframed(shot, art, option)) return false;
     }
     return true;
-}
-
-// The marks the screen shows, 'O' (circle), 'X' (cross) or '.' per cell, from
-// the top pixel of the circle and the first pixel of the cross, each in full
-// or highlighted colour; '?' when a cell shows both.
-std::string readBoard(const Picture& shot) {
-    if (shot.width < 574 || shot.height < 468) return "(no window)";
-    std::string board;
-    for (const Rect& c : kCells) {
-        const uint32_t top = shot.at(c.centreX(), c.centreY() - 40);
-        const uint32_t corner = shot.at(c.left + 10, c.top + 10);
-        const bool circle = top == kGreen || top == kMaskedGreen;
-        const bool cross = corner == kRed || corner == kMaskedRed;
-        board += circle && cross ? '?' : circle ? 'O' : cross ? 'X' : '.';
-    }
-    return board;
 }
 
 // The inside of the cell that the highlight covers.
@@ -323,19 +277,13 @@ int marksOn(const std::string& board) {
 
 // --- The fixture --------------------------------------------------------------
 
-// The game on a private display with the pointer parked outside its window,
-// and the two screen pictures as the files hold them.
-class PlayedGame : public ::testing::Test {
+// The game with the two screen pictures as the files hold them.
+class PlayedGame : public DrivenGame {
 protected:
     void SetUp() override {
         ASSERT_TRUE(readPng(kSourceDir + "/source/mode.png", setupArt));
         ASSERT_TRUE(readPng(kSourceDir + "/source/main_page.png", gameArt));
-        if (!server.start()) GTEST_SKIP() << server.failure();
-        server.moveRoot(1023, 767);
-        ASSERT_TRUE(program.start(kProgram, kSourceDir, server.displayName())) << kProgram;
-        window = server.findWindow("noughts", kStartMs);
-        ASSERT_NE(window, 0u) << "no window captioned \"noughts\"; stderr: "
-                              << program.errorOutput();
+        launch(kProgram, kSourceDir);
     }
 
     // The window's picture; empty unless it is the whole 574 x 468 window.
@@ -359,11 +307,6 @@ protected:
         restIndex = 1 - restIndex;
     }
 
-    // Keeps the screenshot where a person can look at it; returns where.
-    std::string keep(const Picture& picture, const std::string& name) {
-        const std::string path = ::testing::TempDir() + "noughts-" + name + ".png";
-        return writePng(path, picture) ? path : "(not saved)";
-    }
     std::string keepFailure(const Picture& picture) {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)
@@ -435,6 +378,13 @@ protected:
             return showsGame(s) && readBoard(s) == ".........";
         }));
         chosen.clear();
+    }
+
+    // From the first motion to a game on screen with the options chosen.
+    void startGameWith(const std::vector<Rect>& options) {
+        ASSERT_NO_FATAL_FAILURE(reachSetupScreen());
+        ASSERT_NO_FATAL_FAILURE(choose(options));
+        ASSERT_NO_FATAL_FAILURE(startGame());
     }
 
     // The first message of a game, a motion off the board: the tally drawn
@@ -528,9 +478,6 @@ protected:
         FAIL() << "no game of " << kMaxGames << " ended as wanted:\n" << log;
     }
 
-    XServer server;
-    Process program;
-    Window window = 0;
     Picture setupArt;
     Picture gameArt;
     int restIndex = 0;
@@ -654,9 +601,7 @@ class GameWindowBoard : public PlayedGame, public ::testing::WithParamInterface<
 
 TEST_P(GameWindowBoard, HighlightFollowsThePointerAndAClickIsAnsweredInTheSameMessage) {
     const char human = GetParam().human;
-    ASSERT_NO_FATAL_FAILURE(reachSetupScreen());
-    ASSERT_NO_FATAL_FAILURE(choose({kEasy, kYou, GetParam().option}));
-    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_NO_FATAL_FAILURE(startGameWith({kEasy, kYou, GetParam().option}));
     ASSERT_NO_FATAL_FAILURE(beginGame(human, false));
 
     // Cell by cell in a snake, then off the board: one lit cell, nothing left behind.
@@ -735,9 +680,7 @@ class GameWindowResult : public PlayedGame, public ::testing::WithParamInterface
 // its banner in the middle of the window and the tally counting it.
 TEST_P(GameWindowResult, EndsWithItsBannerAndIsCounted) {
     const ResultCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(reachSetupScreen());
-    ASSERT_NO_FATAL_FAILURE(choose(c.options));
-    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_NO_FATAL_FAILURE(startGameWith(c.options));
     Picture banner;
     std::string log;
     ASSERT_NO_FATAL_FAILURE(
@@ -781,9 +724,7 @@ using GameWindowAfterGame = PlayedGame;
 // Back clears the window; the setup screen at the release shows no choice,
 // and the next game's tally starts from 0 0 0.
 TEST_F(GameWindowAfterGame, BackAfterAGameClearsTheWindowThenAsksAgainWithTheTallyAtZero) {
-    ASSERT_NO_FATAL_FAILURE(reachSetupScreen());
-    ASSERT_NO_FATAL_FAILURE(choose({kEasy, kYou, kCircle}));
-    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_NO_FATAL_FAILURE(startGameWith({kEasy, kYou, kCircle}));
     ASSERT_NO_FATAL_FAILURE(beginGame('O', false));
     tallyBefore = zeros;
     std::string board, log;
@@ -807,9 +748,7 @@ TEST_F(GameWindowAfterGame, BackAfterAGameClearsTheWindowThenAsksAgainWithTheTal
 // Next game: the finished board stays until the release, the new board is
 // empty until the first message, and the side that did not begin begins.
 TEST_F(GameWindowAfterGame, NextGameEmptiesTheBoardAtTheReleaseAndHandsTheFirstMoveOver) {
-    ASSERT_NO_FATAL_FAILURE(reachSetupScreen());
-    ASSERT_NO_FATAL_FAILURE(choose({kEasy, kYou, kCircle}));
-    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_NO_FATAL_FAILURE(startGameWith({kEasy, kYou, kCircle}));
     ASSERT_NO_FATAL_FAILURE(beginGame('O', false));
     tallyBefore = zeros;
     std::string log;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "x_harness.h"
+#include "game_driver.h"
 
 namespace {
 
@@ -23,45 +23,20 @@ namespace fs = std::filesystem;
 const std::string kProgram = DRIVEN_PROGRAM;
 const std::string kSourceDir = SOURCE_DIR;
 
-constexpr int kStartMs = 10000;  // the program's start under the sanitizers included
 constexpr int kStepMs = 5000;    // one answer to input, an 8000 x 8000 decode included
 constexpr int kCloseMs = 2000;   // gone this soon after the close request
 constexpr long kPeakMemoryLimitKb = 300 * 1000;  // 300 MB resident for the pictures at the most
 
-constexpr uint32_t colour(uint32_t r, uint32_t g, uint32_t b) {
-    return r | g << 8 | b << 16;
-}
-constexpr uint32_t kBlack = colour(0, 0, 0);
-constexpr uint32_t kWhite = colour(255, 255, 255);
-constexpr uint32_t kGreen = colour(0, 170, 0);           // circles and selection frames
-constexpr uint32_t kGreenMasked = colour(0, 160, 0);     // a circle under the cell highlight
-constexpr uint32_t kRed = colour(170, 0, 0);             // crosses
-constexpr uint32_t kRedMasked = colour(160, 0, 0);       // a cross under the cell highlight
-constexpr uint32_t kBrightGreen = colour(0, 255, 0);     // a hovered button's dashed outline
-constexpr uint32_t kMagenta = colour(170, 0, 170);       // the result banner
+constexpr uint32_t kBlack = rgb(0, 0, 0);
 
 struct Point {
     int x, y;
 };
 
-// Left, top, right, bottom in window pixels.
-struct Rect {
-    int left, top, right, bottom;
-};
-
-// The board's cells, by cell index.
-constexpr Rect kCells[9] = {{100, 62, 205, 166},  {206, 62, 305, 166},  {306, 62, 411, 166},
-                            {100, 166, 205, 270}, {206, 166, 305, 270}, {306, 167, 411, 270},
-                            {100, 270, 205, 379}, {206, 270, 305, 379}, {306, 270, 411, 379}};
 // Where to click for a move: centre and corners first.
 constexpr int kMoveOrder[9] = {4, 0, 2, 6, 8, 1, 3, 5, 7};
 
-// The tally's number areas: wins, ties, losses.
-constexpr Rect kTally[3] = {{106, 432, 144, 453}, {235, 432, 273, 453}, {368, 432, 406, 453}};
-
-// Game screen buttons.
-constexpr Rect kRestart = {443, 142, 560, 178};
-constexpr Rect kNextGame = {443, 213, 560, 249};
+constexpr Rect kTally[3] = {kWins, kTies, kLosses};
 
 // Over no button and no cell on either screen.
 constexpr Point kNowhere = {480, 320};
@@ -78,13 +53,7 @@ constexpr Option kComputerFirst = {{400, 270}, {348, 246, 450, 297}};
 constexpr Option kCircle = {{230, 400}, {182, 373, 284, 427}};
 constexpr Point kStart = {530, 440};
 
-Point centre(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
-// Keeps the screenshot where a person can look at it; returns where.
-std::string keep(const Picture& picture, const std::string& name) {
-    const std::string path = ::testing::TempDir() + "noughts-" + name + ".png";
-    return writePng(path, picture) ? path : "(not saved)";
-}
+Point centre(const Rect& r) { return {r.centreX(), r.centreY()}; }
 
 // --- What the board shows ------------------------------------------------
 
@@ -92,12 +61,8 @@ enum class Mark { none, circle, cross };
 
 // A circle's top point or a cross's first point, in full colour or masked.
 Mark markIn(const Picture& shot, int cell) {
-    const Rect& c = kCells[cell];
-    const Point middle = centre(c);
-    const uint32_t top = shot.at(middle.x, middle.y - 40);
-    if (top == kGreen || top == kGreenMasked) return Mark::circle;
-    const uint32_t start = shot.at(c.left + 10, c.top + 10);
-    if (start == kRed || start == kRedMasked) return Mark::cross;
+    if (circleIn(shot, cell)) return Mark::circle;
+    if (crossIn(shot, cell)) return Mark::cross;
     return Mark::none;
 }
 
@@ -123,7 +88,7 @@ bool showsTally(const Picture& shot) {
             for (int x = area.left; x <= area.right && !digit; ++x) {
                 const uint32_t pixel = shot.at(x, y);
                 const uint32_t red = pixel & 0xFF;
-                digit = red < 0xC0 && pixel == colour(red, red, red);
+                digit = red < 0xC0 && pixel == rgb(red, red, red);
             }
         if (!digit) return false;
     }
@@ -235,7 +200,7 @@ Picture filled(int width, int height, uint32_t pixel) {
 
 // The picture in the top-left corner of a larger one of blue.
 Picture padded(const Picture& picture, int width, int height) {
-    Picture larger = filled(width, height, colour(0, 0, 255));
+    Picture larger = filled(width, height, rgb(0, 0, 255));
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
             larger.pixels[static_cast<size_t>(y) * width + x] = picture.at(x, y);
@@ -256,8 +221,7 @@ enum class Content {
 
 // The three pictures in the order wel.png, mode.png, main_page.png.
 constexpr const char* kPictureNames[3] = {"wel.png", "mode.png", "main_page.png"};
-constexpr uint32_t kOnePixelColours[3] = {colour(0, 0, 255), colour(255, 255, 0),
-                                          colour(0, 255, 255)};
+constexpr uint32_t kOnePixelColours[3] = {rgb(0, 0, 255), rgb(255, 255, 0), rgb(0, 255, 255)};
 
 // Makes the file; shown is what it must draw at (0, 0), left empty (0 x 0)
 // when it must draw nothing.
@@ -330,33 +294,17 @@ public:
     // A 9 x 9 grid of sample points, none on an outline, a frame, the tally
     // or (with the pointer off the board) a cell highlight.
     bool matches(const Picture& shot) const {
-        if (shot.width != picture.width || shot.height != picture.height) return false;
-        for (int i = 0; i < 9; ++i)
-            for (int j = 0; j < 9; ++j) {
-                const int x = (picture.width - 1) * i / 8;
-                const int y = (picture.height - 1) * j / 8;
-                if (shot.at(x, y) != picture.at(x, y)) return false;
-            }
-        return true;
+        return shot.width == picture.width && shot.height == picture.height &&
+               matchesOnGrid(shot, picture);
     }
 
 private:
     Picture picture;
 };
 
-// The game started on a private display in a given working directory, with
-// the pointer parked outside where its window appears.
-class Game : public ::testing::Test {
+// The game started in a given working directory and played through its screens.
+class Game : public DrivenGame {
 protected:
-    void startIn(const std::string& directory) {
-        if (!server.start()) GTEST_SKIP() << server.failure();
-        server.moveRoot(1023, 767);
-        ASSERT_TRUE(program.start(kProgram, directory, server.displayName())) << kProgram;
-        window = server.findWindow("noughts", kStartMs);
-        ASSERT_NE(window, 0u) << "no window captioned \"noughts\"; stderr: "
-                              << program.errorOutput();
-    }
-
     // Waits for the screenshot to pass; the last one taken is in shot.
     bool waitFor(const std::function<bool(const Picture&)>& passes, int timeoutMs = kStepMs) {
         return waitUntil(timeoutMs, [&] {
@@ -441,9 +389,6 @@ protected:
                              << keep(shot, "no-banner");
     }
 
-    XServer server;
-    Process program;
-    Window window = 0;
     Picture shot;
 };
 
@@ -468,8 +413,8 @@ protected:
                     << kPictureNames[i];
         }
         limitQuarantine();
-        startIn(folder.path.string());
-        if (!HasFatalFailure() && !IsSkipped()) openedKb = program.peakMemoryKb();
+        launch(kProgram, folder.path.string());
+        if (window != 0) openedKb = program.peakMemoryKb();
     }
 
     // Under AddressSanitizer a freed block waits in a quarantine of 256 MB
@@ -537,7 +482,7 @@ TEST_P(HostilePictures, LeaveTheGamePlayable) {
     playOneMove(decided);
     if (HasFatalFailure()) return;
     const Point top = {centre(kCells[4]).x, centre(kCells[4]).y - 40};
-    EXPECT_TRUE(waitFor([&](const Picture& s) { return s.at(top.x, top.y) == kGreenMasked; }))
+    EXPECT_TRUE(waitFor([&](const Picture& s) { return s.at(top.x, top.y) == kMaskedGreen; }))
         << "the circle under the pointer is not masked; screenshot in " << keep(shot, "masked");
     server.movePointer(window, kNowhere.x, kNowhere.y);
     EXPECT_TRUE(waitFor([&](const Picture& s) { return s.at(top.x, top.y) == kGreen; }))
@@ -564,8 +509,7 @@ TEST_P(HostilePictures, LeaveTheGamePlayable) {
 
     server.focus(window);
     server.tap(XK_Escape);
-    ASSERT_TRUE(program.waitForExit(kStepMs)) << "still running after Escape";
-    EXPECT_EQ(program.status(), 0) << program.errorOutput();
+    expectExitWithStatusZero(kStepMs, "Escape");
 }
 
 using C = Content;
@@ -600,7 +544,7 @@ struct CloseCase {
 
 class CloseBoxInPlay : public Game, public ::testing::WithParamInterface<CloseCase> {
 protected:
-    void SetUp() override { startIn(kSourceDir); }
+    void SetUp() override { launch(kProgram, kSourceDir); }
 };
 
 TEST_P(CloseBoxInPlay, EndsTheProgramAtOnceWithStatusZero) {
@@ -643,9 +587,7 @@ TEST_P(CloseBoxInPlay, EndsTheProgramAtOnceWithStatusZero) {
     }
 
     server.sendCloseRequest(window);
-    ASSERT_TRUE(program.waitForExit(kCloseMs))
-        << "still running " << kCloseMs << " ms after the close request";
-    EXPECT_EQ(program.status(), 0) << program.errorOutput();
+    expectExitWithStatusZero(kCloseMs, "the close request");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "x_harness.h"
+#include "game_driver.h"
 
 namespace {
 
@@ -13,31 +13,15 @@ using Clock = std::chrono::steady_clock;
 const std::string kProgram = DRIVEN_PROGRAM;
 const std::string kSourceDir = SOURCE_DIR;
 
-constexpr int kStartMs = 10000;  // the program's start under the sanitizers included
 constexpr int kWelcomeMs = 1000;
 
 long long millisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Keeps the screenshot where a person can look at it; returns where.
-std::string keep(const Picture& picture, const std::string& name) {
-    const std::string path = ::testing::TempDir() + "noughts-" + name + ".png";
-    return writePng(path, picture) ? path : "(not saved)";
-}
-
-// The game started on a private display with the pointer parked outside
-// where its window appears; window is its window once SetUp has passed.
-class GameWindow : public ::testing::Test {
+class GameWindow : public DrivenGame {
 protected:
-    void SetUp() override {
-        if (!server.start()) GTEST_SKIP() << server.failure();
-        server.moveRoot(1023, 767);
-        ASSERT_TRUE(program.start(kProgram, kSourceDir, server.displayName())) << kProgram;
-        window = server.findWindow("noughts", kStartMs);
-        ASSERT_NE(window, 0u) << "no window captioned \"noughts\"; stderr: "
-                              << program.errorOutput();
-    }
+    void SetUp() override { launch(kProgram, kSourceDir); }
 
     // The first input: a motion into the window, then the welcome picture
     // on screen (or, without a readable wel.png, anything but black).
@@ -49,27 +33,12 @@ protected:
         Picture shot;
         const bool shown = waitUntil(3000, [&] {
             shot = server.screenshot(window);
-            return known ? showsPicture(shot, welcome) : !shot.allBlack();
+            return known ? matchesOnGrid(shot, welcome) : !shot.allBlack();
         });
         ASSERT_TRUE(shown) << "the welcome picture did not show; screenshot in "
                            << keep(shot, "welcome");
     }
 
-    // A 9 x 9 grid of sample points of the picture, drawn at (0, 0).
-    static bool showsPicture(const Picture& shot, const Picture& picture) {
-        if (shot.width < picture.width || shot.height < picture.height) return false;
-        for (int i = 0; i < 9; ++i)
-            for (int j = 0; j < 9; ++j) {
-                const int x = (picture.width - 1) * i / 8;
-                const int y = (picture.height - 1) * j / 8;
-                if (shot.at(x, y) != picture.at(x, y)) return false;
-            }
-        return true;
-    }
-
-    XServer server;
-    Process program;
-    Window window = 0;
     Clock::time_point firstMotionAt;
 };
 
@@ -104,8 +73,7 @@ TEST_P(EscapeKey, EndsTheProgramWithStatusZero) {
     if (GetParam().welcomeFirst) showWelcome();
     server.focus(window);
     server.tap(XK_Escape);
-    ASSERT_TRUE(program.waitForExit(kWelcomeMs + 3000)) << "still running after Escape";
-    EXPECT_EQ(program.status(), 0) << program.errorOutput();
+    expectExitWithStatusZero(kWelcomeMs + 3000, "Escape");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EscapeKey,
@@ -128,8 +96,7 @@ TEST_P(CloseBox, EndsTheProgramAtOnceWithStatusZero) {
     if (moment == Moment::onSetupScreen) sleepFor(kWelcomeMs + 500);
     const auto closedAt = Clock::now();
     server.sendCloseRequest(window);
-    ASSERT_TRUE(program.waitForExit(1000)) << "still running 1 s after the close request";
-    EXPECT_EQ(program.status(), 0) << program.errorOutput();
+    ASSERT_NO_FATAL_FAILURE(expectExitWithStatusZero(1000, "the close request"));
     // Ended while the game thread still slept, not at its next wait.
     if (moment == Moment::duringWelcomePause) {
         EXPECT_LT(millisecondsSince(firstMotionAt), kWelcomeMs)
@@ -158,11 +125,7 @@ TEST_P(Idle, MakesNoContextSwitches) {
         sleepFor(kWelcomeMs);  // on to the setup screen, drawn for the next message
         server.movePointer(window, 110, 100);
     }
-    sleepFor(500);  // pending presents finish
-    const long before = program.contextSwitches();
-    ASSERT_GE(before, 0);
-    sleepFor(3000);
-    EXPECT_EQ(program.contextSwitches(), before);
+    ASSERT_NO_FATAL_FAILURE(expectNoContextSwitches());
     RecordProperty("peak_memory_kb", std::to_string(program.peakMemoryKb()));
 }
 

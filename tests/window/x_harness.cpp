@@ -57,6 +57,17 @@ bool Picture::allBlack() const {
     return true;
 }
 
+bool matchesOnGrid(const Picture& shot, const Picture& picture) {
+    if (shot.width < picture.width || shot.height < picture.height) return false;
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j) {
+            const int x = (picture.width - 1) * i / 8;
+            const int y = (picture.height - 1) * j / 8;
+            if (shot.at(x, y) != picture.at(x, y)) return false;
+        }
+    return true;
+}
+
 bool readPng(const std::string& path, Picture& picture) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
