@@ -375,6 +375,9 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");  // X grabs the pointer during a press anyway
     // The click that focuses the window is a click, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Before SDL_Init: SDL keeps the handler it finds and puts it back before
+    // it closes its connections, which is when that error is read.
+    previousXErrorHandler = XSetErrorHandler(ignoreLateWakeUps);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         const std::string reason = SDL_GetError();
         opened.set_value(reason.empty() ? "no video driver" : reason);
@@ -383,10 +386,8 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
     // X11 copies the window surface through shared memory in well under 1 ms;
     // SDL's default would copy it through OpenGL. Elsewhere (Wayland) the
     // surface exists only through SDL's renderer, so the default stays.
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        previousXErrorHandler = XSetErrorHandler(ignoreLateWakeUps);
-    }
     const Uint32 type = SDL_RegisterEvents(1);
     SDL_Window* sdlWindow =
         type == static_cast<Uint32>(-1)
