@@ -14,6 +14,7 @@
 #include "screens/button.h"
 #include "screens/scoreboard.h"
 #include "screens/settings.h"
+#include "tests/game_state.h"
 #include "text.h"
 
 // The input is a sequence of 9-byte records, one message each; a short tail
@@ -85,16 +86,6 @@ void checkState() {
             "a counter of the tally is negative");
 }
 
-// Every global of the game as at program start.
-void resetGame() {
-    headlessReset();
-    clearBoard();
-    scoreBoard = {0, 0, 0};
-    outlineRestoreColor = rgb(255, 255, 255);
-    canvasResize(*cellBackup.canvas, 0, 0);
-    currentMessage = InputMessage();
-}
-
 }  // namespace
 
 // fontconfig (2.14.1) loses a few hundred bytes once per process while it
@@ -111,7 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    resetGame();
+    resetGameGlobals();
     size_t messages = 0;
     for (size_t at = 0; at + kRecordBytes <= size && messages < kMaxMessages; at += kRecordBytes) {
         headlessQueue(decode(data + at));
@@ -136,6 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(headlessRunOut() <= 2, "the program went on past the end of its script");
     require(headlessWindow().width == 574 && headlessWindow().height == 468,
             "the window changed its size");
-    resetGame();
+    resetGameGlobals();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game_state.h"
 #include "headless.h"
 #include "platform.h"
 #include "rules/board.h"
@@ -45,13 +46,8 @@ inline std::string colorName(uint32_t color) {
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headlessReset();
+        resetGameGlobals();
         openWindow(574, 468, 0);
-        clearBoard();
-        scoreBoard = {0, 0, 0};
-        outlineRestoreColor = rgb(255, 255, 255);
-        canvasResize(*cellBackup.canvas, 0, 0);
-        currentMessage = InputMessage();
     }
     void TearDown() override { headlessReset(); }
 

@@ -176,12 +176,7 @@ public:
 
     // One run of the whole program on at most budget messages.
     void run(long budget) {
-        headlessReset();
-        clearBoard();
-        scoreBoard = {0, 0, 0};
-        outlineRestoreColor = rgb(255, 255, 255);
-        canvasResize(*cellBackup.canvas, 0, 0);
-        currentMessage = InputMessage();
+        resetGameGlobals();
         model_ = Model();
         tally_ = {0, 0, 0};
         budget_ = budget;

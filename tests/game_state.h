@@ -1,0 +1,21 @@
+// Puts every global of the game back as it is at program start (tests, soak and fuzzer alike).
+#pragma once
+
+#include "headless.h"
+#include "platform.h"
+#include "rules/board.h"
+#include "screens/board_view.h"
+#include "screens/button.h"
+#include "screens/scoreboard.h"
+#include "screens/settings.h"
+
+// Also forgets the headless script, counters and hook; the window is empty
+// until openWindow.
+inline void resetGameGlobals() {
+    headlessReset();
+    clearBoard();
+    scoreBoard = {0, 0, 0};
+    outlineRestoreColor = rgb(255, 255, 255);
+    canvasResize(*cellBackup.canvas, 0, 0);
+    currentMessage = InputMessage();
+}
