@@ -3,7 +3,14 @@
 // Implements:
 // - openWindow: a window thread that initialises SDL video only and creates a
 //   fixed-size, decorated, shown, black window captioned with the program
-//   file's name; no display means one line on stderr and exit status 1.
+//   file's name, with the program's icon; no display means one line on
+//   stderr and exit status 1.
+// - Wayland first when the session has it (WAYLAND_DISPLAY), X11 otherwise or
+//   when the compositor lacks what SDL's Wayland driver needs to start.
+// - Whole-number scaling: on a scaled screen (Xft.dpi on X11, the output's
+//   scale on Wayland, or NOUGHTS_SCALE) each canvas pixel is shown as an
+//   s x s block and pointer positions are divided by s, so the game sees a
+//   window of width x height whatever the scale.
 // - The close box (SDL_QUIT, SDL_WINDOWEVENT_CLOSE): exit status 0 at once,
 //   from the window thread, whatever the game thread is doing.
 // - waitForMessage: a queue of at most 63 messages in order of arrival, with
@@ -15,9 +22,13 @@
 // Does not implement: more than one window, resizing, text input, the
 // horizontal wheel and the extra mouse buttons.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xresource.h>
+#include <spng.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,11 +41,16 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backend.h"
 #include "input_queue.h"
 #include "platform.h"
 #include "present_rule.h"
+
+// dist/icons/noughts-64.png, built into the program (cmake/embed.cmake).
+extern const uint8_t kWindowIconPng[];
+extern const size_t kWindowIconPngSize;
 
 namespace {
 
@@ -155,7 +171,8 @@ constexpr KeyRow kKeys[] = {
 // --- The window thread's own state --------------------------------------
 
 struct Pointer {
-    int x = 0;  // of the most recent mouse event, window pixels
+    int scale = 1;  // window units per game pixel
+    int x = 0;  // of the most recent mouse event, game pixels
     int y = 0;
     Uint32 buttons = 0;  // SDL_BUTTON masks held after that event
     Uint16 modifiers = 0;  // KMOD_* after the most recent key event
@@ -206,12 +223,18 @@ uint16_t buttonKind(Uint8 button, bool down) {
     }
 }
 
+// A position in window units to game pixels: the pixel whose block holds it,
+// also left of and above the window.
+int toGame(int position, int scale) {
+    return position >= 0 ? position / scale : -((-position + scale - 1) / scale);
+}
+
 // Queues the message for one input event, if it makes one.
 void convertInput(const SDL_Event& event, Pointer& pointer) {
     switch (event.type) {
         case SDL_MOUSEMOTION:
-            pointer.x = event.motion.x;
-            pointer.y = event.motion.y;
+            pointer.x = toGame(event.motion.x, pointer.scale);
+            pointer.y = toGame(event.motion.y, pointer.scale);
             pointer.buttons = event.motion.state;
             queueMessage(baseMessage(WM_MOUSEMOVE, pointer));
             break;
@@ -220,8 +243,8 @@ void convertInput(const SDL_Event& event, Pointer& pointer) {
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             const uint16_t kind = buttonKind(event.button.button, down);
             if (kind == 0) break;
-            pointer.x = event.button.x;
-            pointer.y = event.button.y;
+            pointer.x = toGame(event.button.x, pointer.scale);
+            pointer.y = toGame(event.button.y, pointer.scale);
             const Uint32 mask = SDL_BUTTON(event.button.button);
             pointer.buttons = down ? (pointer.buttons | mask) : (pointer.buttons & ~mask);
             queueMessage(baseMessage(kind, pointer));  // event.button.clicks is ignored
@@ -247,23 +270,55 @@ void convertInput(const SDL_Event& event, Pointer& pointer) {
 
 // --- Presents -----------------------------------------------------------
 
-// Copies width x height pixels of 0x00BBGGRR into the surface, clipped.
-// SDL's converter swaps red and blue for an RGB888 surface in about 0.15 ms
-// for 574 x 468, a quarter of what a plain loop here takes, and handles any
-// other surface format.
+// Each pixel of the row, already in the surface's 4-byte format, as scale
+// pixels side by side in line.
+void widenRow(const uint32_t* row, int width, int scale, uint32_t* line) {
+    if (scale == 2) {
+        for (int x = 0; x < width; ++x) line[2 * x] = line[2 * x + 1] = row[x];
+        return;
+    }
+    for (int x = 0; x < width; ++x) std::fill_n(line + x * scale, scale, row[x]);
+}
+
+// Copies width x height pixels of 0x00BBGGRR into the surface, clipped, each
+// as a block of the whole number of surface pixels that fits (nearest
+// neighbour: every pixel of a block is the canvas pixel). SDL's converter
+// swaps red and blue for an RGB888 surface in about 0.15 ms for 574 x 468, a
+// quarter of what a plain loop here takes, and handles any other format.
 void copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int height) {
+    int scale = std::max(1, std::min(surface->w / width, surface->h / height));
+    if (surface->format->BytesPerPixel != 4) scale = 1;
     const int w = std::min(width, surface->w);
     const int h = std::min(height, surface->h);
     if (w <= 0 || h <= 0) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XBGR8888, pixels, width * 4, surface->format->format,
-                      surface->pixels, surface->pitch);
+    const Uint32 format = surface->format->format;
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    const size_t pitch = static_cast<size_t>(surface->pitch);
+    if (scale == 1) {
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XBGR8888, pixels, width * 4, format, base,
+                          surface->pitch);
+    } else {
+        // Each canvas row is converted into the last line of its block,
+        // widened into the first, and the first copied to the others.
+        for (int y = 0; y < height; ++y) {
+            uint8_t* first = base + pitch * static_cast<size_t>(y * scale);
+            uint8_t* last = first + pitch * static_cast<size_t>(scale - 1);
+            SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_XBGR8888, pixels + static_cast<size_t>(y) * width,
+                              width * 4, format, last, surface->pitch);
+            widenRow(reinterpret_cast<const uint32_t*>(last), width, scale,
+                     reinterpret_cast<uint32_t*>(first));
+            for (int line = 1; line < scale; ++line)
+                std::memcpy(first + pitch * static_cast<size_t>(line), first,
+                            static_cast<size_t>(width * scale) * 4);
+        }
+    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 class WindowThread {
 public:
-    explicit WindowThread(SDL_Window* sdlWindow) : sdlWindow(sdlWindow) {}
+    WindowThread(SDL_Window* sdlWindow, int scale) : sdlWindow(sdlWindow) { pointer.scale = scale; }
 
     // Runs until closeWindow's quit event.
     void run() {
@@ -345,27 +400,152 @@ int ignoreLateWakeUps(Display* display, XErrorEvent* error) {
     return previousXErrorHandler != nullptr ? previousXErrorHandler(display, error) : 0;
 }
 
-// The video drivers that can show a window on a screen, as SDL's list: x11
-// when DISPLAY is set, wayland when a compositor may be found. Never SDL's
-// offscreen or dummy drivers, which it would otherwise fall back to.
-std::string displayDrivers() {
-    auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != 0;
-    };
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != 0;
+}
+
+// The globals of the compositor, by interface name.
+void noteGlobal(void* names, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    static_cast<std::vector<std::string>*>(names)->emplace_back(interface);
+}
+void forgetGlobal(void*, wl_registry*, uint32_t) {}
+
+// Whether a Wayland compositor answers where SDL would look for one and
+// offers what SDL's Wayland driver needs to start: SDL 2.26 dereferences a
+// seat it assumes in SDL_Init (a SIGSEGV under a compositor without one, as
+// weston's headless backend is). Otherwise why says what is missing.
+bool waylandCanStart(std::string& why) {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        why = "no Wayland compositor answers";
+        return false;
+    }
+    std::vector<std::string> names;
+    static const wl_registry_listener listener = {noteGlobal, forgetGlobal};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &names);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    if (!answered) {
+        why = "the Wayland compositor does not answer";
+        return false;
+    }
+    for (const char* needed : {"wl_compositor", "wl_shm", "xdg_wm_base", "wl_seat"}) {
+        if (std::find(names.begin(), names.end(), needed) != names.end()) continue;
+        why = std::string("the Wayland compositor offers no ") + needed;
+        return false;
+    }
+    return true;
+}
+
+// The video drivers that can show a window on a screen, as SDL's list:
+// wayland first in a Wayland session (WAYLAND_DISPLAY set) or where only a
+// compositor may be found (XDG_RUNTIME_DIR set, DISPLAY not), as long as SDL's
+// driver can start there; x11 when DISPLAY is set. Never SDL's offscreen or
+// dummy drivers, which it would otherwise fall back to. Empty, with the reason
+// in why, when there is none.
+std::string displayDrivers(std::string& why) {
+    const bool x11 = isSet("DISPLAY");
     std::string drivers;
-    if (set("DISPLAY")) drivers = "x11";
-    if (set("WAYLAND_DISPLAY") || set("XDG_RUNTIME_DIR"))
-        drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (isSet("WAYLAND_DISPLAY") || (!x11 && isSet("XDG_RUNTIME_DIR"))) {
+        if (waylandCanStart(why)) drivers = "wayland";
+    } else if (!x11) {
+        why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    }
+    if (x11) drivers += drivers.empty() ? "x11" : ",x11";
     return drivers;
+}
+
+// --- Scale --------------------------------------------------------------
+
+constexpr int kMaxScale = 8;
+
+// NOUGHTS_SCALE, a whole number from 1 to kMaxScale; 0 when unset or not one.
+int scaleOverride() {
+    const char* value = std::getenv("NOUGHTS_SCALE");
+    if (value == nullptr) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long scale = std::strtol(value, &end, 10);
+    if (errno != 0 || end == value || *end != 0 || scale < 1 || scale > kMaxScale) return 0;
+    return static_cast<int>(scale);
+}
+
+// The desktop's scale as X11 desktops give it, Xft.dpi in the server's
+// resources (96 per unit of scale), rounded to the nearest whole number with
+// halves up (144 dpi, a scale of 1.5, gives 2); 1 without it.
+int x11Scale(Display* display) {
+    const char* resources = XResourceManagerString(display);
+    if (resources == nullptr) return 1;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    char* type = nullptr;
+    XrmValue value{};
+    double dpi = 0;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr)
+        dpi = std::strtod(value.addr, nullptr);
+    XrmDestroyDatabase(database);
+    if (!(dpi > 0)) return 1;
+    return std::clamp(static_cast<int>((dpi + 48) / 96), 1, kMaxScale);
+}
+
+// How many window units a game pixel takes in the hidden sdlWindow of width x
+// height units. On X11 a unit is a screen pixel, and the scale is the
+// desktop's, as large as fits on the screen. On Wayland SDL itself gives the
+// window the output's scale (pixels per unit, SDL_WINDOW_ALLOW_HIGHDPI), so
+// only a larger NOUGHTS_SCALE adds units. NOUGHTS_SCALE, when set, wins.
+int windowScale(SDL_Window* sdlWindow, int width, int height) {
+    int pixelWidth = width, pixelHeight = height;
+    SDL_GetWindowSizeInPixels(sdlWindow, &pixelWidth, &pixelHeight);
+    const int outputScale = std::max(1, pixelWidth / width);
+    if (const int wanted = scaleOverride(); wanted != 0) return std::max(1, wanted / outputScale);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 1;
+    int scale = x11Scale(info.info.x11.display);
+    SDL_Rect usable;
+    if (scale > 1 && SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(sdlWindow)),
+                                                &usable) == 0)
+        scale = std::clamp(std::min(usable.w / width, usable.h / height), 1, scale);
+    return scale;
+}
+
+// --- The icon -----------------------------------------------------------
+
+// The menu icon as the window's (_NET_WM_ICON on X11; Wayland takes the icon
+// of the desktop entry that matches the window's app id, "noughts").
+void setIcon(SDL_Window* sdlWindow) {
+    spng_ctx* context = spng_ctx_new(0);
+    if (context == nullptr) return;
+    spng_ihdr header;
+    size_t size = 0;
+    std::vector<uint8_t> rgba;
+    bool ok = spng_set_png_buffer(context, kWindowIconPng, kWindowIconPngSize) == 0 &&
+              spng_get_ihdr(context, &header) == 0 &&
+              spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size) == 0;
+    if (ok) {
+        rgba.resize(size);
+        ok = spng_decode_image(context, rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) == 0;
+    }
+    spng_ctx_free(context);
+    if (!ok) return;
+    const int side = static_cast<int>(header.width);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        rgba.data(), side, static_cast<int>(header.height), 32, side * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(sdlWindow, icon);
+    SDL_FreeSurface(icon);
 }
 
 // The window thread: reports "" through opened once the window is shown, or
 // SDL's reason when it cannot be opened (and then returns at once).
 void runWindowThread(int width, int height, std::promise<std::string> opened) {
-    const std::string drivers = displayDrivers();
+    std::string why;
+    const std::string drivers = displayDrivers(why);
     if (drivers.empty()) {
-        opened.set_value("no display (DISPLAY is not set)");
+        opened.set_value(why);
         return;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());  // SDL_VIDEODRIVER, when set, wins
@@ -385,15 +565,18 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
     }
     // X11 copies the window surface through shared memory in well under 1 ms;
     // SDL's default would copy it through OpenGL. Elsewhere (Wayland) the
-    // surface exists only through SDL's renderer, so the default stays.
+    // surface exists only through SDL's renderer, so the default stays, and
+    // the renderer enlarges it to the output's scale with sharp pixels.
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const Uint32 type = SDL_RegisterEvents(1);
     SDL_Window* sdlWindow =
         type == static_cast<Uint32>(-1)
             ? nullptr
             : SDL_CreateWindow(programName().c_str(), SDL_WINDOWPOS_UNDEFINED,
-                               SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_SHOWN);
+                               SDL_WINDOWPOS_UNDEFINED, width, height,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (sdlWindow == nullptr) {
         const std::string reason = SDL_GetError();
         SDL_Quit();
@@ -401,8 +584,15 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
         return;
     }
     SDL_StopTextInput();  // key events only, and none routed through an input method
+    const int scale = windowScale(sdlWindow, width, height);
+    if (scale > 1) {
+        SDL_SetWindowSize(sdlWindow, width * scale, height * scale);
+        SDL_SetWindowPosition(sdlWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    setIcon(sdlWindow);
+    SDL_ShowWindow(sdlWindow);
 
-    WindowThread thread(sdlWindow);
+    WindowThread thread(sdlWindow, scale);
     thread.presentCanvas();  // the window is black from its first showing
     wakeEventType.store(type);
     opened.set_value("");
