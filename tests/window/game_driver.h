@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "x_harness.h"
 
@@ -23,6 +24,16 @@ struct Rect {
     }
     constexpr Rect grown(int by) const { return {left - by, top - by, right + by, bottom + by}; }
 };
+
+// The setup screen's options and buttons.
+constexpr Rect kEasy{184, 123, 284, 172};
+constexpr Rect kHard{349, 123, 449, 172};
+constexpr Rect kYou{184, 247, 284, 296};
+constexpr Rect kComputer{349, 247, 449, 296};
+constexpr Rect kCircle{183, 374, 283, 426};
+constexpr Rect kCross{348, 374, 448, 426};
+constexpr Rect kSetupClose{535, 1, 572, 35};
+constexpr Rect kStart{499, 411, 568, 463};
 
 // The game screen's board cells, by cell index, its buttons, and the tally's
 // number areas: wins, ties, losses.
@@ -60,13 +71,29 @@ std::string keep(const Picture& picture, const std::string& name);
 
 // --- The program on its own display ---------------------------------------------
 
+// What the private display is like: its screen (Xvfb's WIDTHxHEIGHTxDEPTH),
+// the X resources a desktop would set, and settings ("NAME=value") for the
+// program's environment.
+struct Desktop {
+    std::string screen = "1024x768x24";
+    std::string resources;
+    std::vector<std::string> environment;
+};
+
+// Starts Xvfb as desktop says and the program at path in directory on it,
+// with the pointer parked in the screen's far corner, and finds the program's
+// window; window stays 0 when the test is skipped (no Xvfb) or has failed.
+void launchOn(const Desktop& desktop, const std::string& path, const std::string& directory,
+              XServer& server, Process& program, Window& window);
+
 // The game on a private display with the pointer parked outside where its
 // window appears.
 class DrivenGame : public ::testing::Test {
 protected:
     // Starts Xvfb and the program at path in directory and finds its window;
     // window stays 0 when the test is skipped (no Xvfb) or has failed.
-    void launch(const std::string& path, const std::string& directory);
+    void launch(const std::string& path, const std::string& directory,
+                const Desktop& desktop = {});
 
     // Fails unless the program ends within timeoutMs with status 0; after
     // names what should have ended it.

@@ -24,15 +24,7 @@ constexpr int kSettleMs = 300;
 // against Hard) comes about in about 7 games of 10.
 constexpr int kMaxGames = 15;
 
-// The setup screen's options and buttons.
-constexpr Rect kEasy{184, 123, 284, 172};
-constexpr Rect kHard{349, 123, 449, 172};
-constexpr Rect kYou{184, 247, 284, 296};
-constexpr Rect kComputer{349, 247, 449, 296};
-constexpr Rect kCircle{183, 374, 283, 426};
-constexpr Rect kCross{348, 374, 448, 426};
-constexpr Rect kSetupClose{535, 1, 572, 35};
-constexpr Rect kStart{499, 411, 568, 463};
+// The setup screen's options and buttons (each in game_driver.h).
 const std::vector<Rect> kOptions = {kEasy, kHard, kYou, kComputer, kCircle, kCross};
 const std::vector<Rect> kSetupButtons = {kEasy,   kHard,  kYou,        kComputer,
                                          kCircle, kCross, kSetupClose, kStart};

@@ -151,7 +151,7 @@ XServer::~XServer() {
     }
 }
 
-bool XServer::start() {
+bool XServer::start(const std::string& screen) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {
         reason = "no pipe";
@@ -161,7 +161,7 @@ bool XServer::start() {
     if (pid == 0) {
         becomeChild(-1, -1);
         const std::string fd = std::to_string(dup(ready[1]));  // the copy survives exec
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
                "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -198,6 +198,26 @@ bool XServer::start() {
         return false;
     }
     return true;
+}
+
+bool XServer::mergeResources(const std::string& resources) {
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        becomeChild(-1, -1);
+        dup2(input[0], 0);
+        execlp("xrdb", "xrdb", "-display", name.c_str(), "-nocpp", "-merge", "-",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    const bool written =
+        write(input[1], resources.data(), resources.size()) == static_cast<ssize_t>(resources.size());
+    close(input[1]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return false;
+    return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 Window XServer::findWindow(const std::string& title, int timeoutMs) {
@@ -340,11 +360,11 @@ Process::~Process() {
 }
 
 bool Process::start(const std::string& path, const std::string& directory,
-                    const std::string& display) {
+                    const std::string& display, const std::vector<std::string>& extra) {
     std::vector<std::string> settings;
     // Any display the test itself runs on is kept out of reach.
     const char* const hidden[] = {
-        "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="};
+        "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=", "NOUGHTS_SCALE="};
     for (char** entry = environ; *entry != nullptr; ++entry) {
         bool keep = true;
         for (const char* prefix : hidden)
@@ -352,6 +372,7 @@ bool Process::start(const std::string& path, const std::string& directory,
         if (keep) settings.emplace_back(*entry);
     }
     if (!display.empty()) settings.push_back("DISPLAY=" + display);
+    settings.insert(settings.end(), extra.begin(), extra.end());
     std::vector<char*> environment;
     for (std::string& setting : settings) environment.push_back(setting.data());
     environment.push_back(nullptr);

@@ -49,8 +49,12 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    // False, with the reason in failure(), when Xvfb cannot be started.
-    bool start();
+    // False, with the reason in failure(), when Xvfb cannot be started;
+    // screen is Xvfb's WIDTHxHEIGHTxDEPTH.
+    bool start(const std::string& screen = "1024x768x24");
+    // Merges X resources ("Xft.dpi: 192") into the server's, as a desktop
+    // does at login, with xrdb; false if xrdb fails.
+    bool mergeResources(const std::string& resources);
     const std::string& failure() const { return reason; }
     const std::string& displayName() const { return name; }
     Display* display() const { return connection; }
@@ -98,9 +102,11 @@ public:
 
     // Starts path in directory with the test's environment, but DISPLAY set
     // to display, or unset when display is empty, and no other way to a
-    // screen (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SDL_VIDEODRIVER unset).
-    // False if it cannot be started.
-    bool start(const std::string& path, const std::string& directory, const std::string& display);
+    // screen (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SDL_VIDEODRIVER unset) and
+    // no scale of its own (NOUGHTS_SCALE unset), then
+    // the settings of extra ("NAME=value") added. False if it cannot be started.
+    bool start(const std::string& path, const std::string& directory, const std::string& display,
+               const std::vector<std::string>& extra = {});
     pid_t id() const { return pid; }
 
     // Waits up to timeoutMs for the next line on stdout (without its newline);
