@@ -318,7 +318,10 @@ void copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int 
 
 class WindowThread {
 public:
-    WindowThread(SDL_Window* sdlWindow, int scale) : sdlWindow(sdlWindow) { pointer.scale = scale; }
+    WindowThread(SDL_Window* sdlWindow, int scale)
+        : sdlWindow(sdlWindow), onWayland(std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
+        pointer.scale = scale;
+    }
 
     // Runs until closeWindow's quit event.
     void run() {
@@ -364,7 +367,10 @@ private:
         if (event.type == SDL_QUIT) std::_Exit(0);
         if (event.type == SDL_WINDOWEVENT) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::_Exit(0);
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) present(true);
+            // On Wayland the title bar is libdecor's subsurface, drawn anew
+            // when the window is configured (shown, focused, scaled) and shown
+            // only with the window's next commit: a present after each change.
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || onWayland) present(true);
             return true;
         }
         if (event.type == wakeEventType.load()) return event.user.code != kQuitCode;
@@ -373,6 +379,7 @@ private:
     }
 
     SDL_Window* sdlWindow;
+    const bool onWayland;
     Clock::time_point lastPresent = Clock::now();
     Pointer pointer;
 };

@@ -220,6 +220,29 @@ bool XServer::mergeResources(const std::string& resources) {
     return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::string XServer::windowTitle(Window window) {
+    std::string title;
+    char* windowName = nullptr;
+    if (XFetchName(connection, window, &windowName) && windowName != nullptr) {
+        title = windowName;
+        XFree(windowName);
+        return title;
+    }
+    // Some programs (weston's X11 backend) name their window in UTF-8 only.
+    Atom type;
+    int format;
+    unsigned long length = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(connection, window, XInternAtom(connection, "_NET_WM_NAME", False), 0,
+                           1024, False, XInternAtom(connection, "UTF8_STRING", False), &type,
+                           &format, &length, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 8) title.assign(reinterpret_cast<char*>(data), length);
+        XFree(data);
+    }
+    return title;
+}
+
 Window XServer::findWindow(const std::string& title, int timeoutMs) {
     Window found = 0;
     waitUntil(timeoutMs, [&] {
@@ -229,15 +252,11 @@ Window XServer::findWindow(const std::string& title, int timeoutMs) {
                         &count))
             return false;
         for (unsigned i = 0; i < count && found == 0; ++i) {
-            char* windowName = nullptr;
             XWindowAttributes attributes;
-            if (XFetchName(connection, children[i], &windowName) && windowName != nullptr) {
-                if (title == windowName &&
-                    XGetWindowAttributes(connection, children[i], &attributes) &&
-                    attributes.map_state == IsViewable)
-                    found = children[i];
-                XFree(windowName);
-            }
+            if (windowTitle(children[i]) == title &&
+                XGetWindowAttributes(connection, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
+                found = children[i];
         }
         if (children != nullptr) XFree(children);
         return found != 0;
@@ -346,6 +365,83 @@ void XServer::sendCloseRequest(Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(connection, window, False, NoEventMask, &event);
     XSync(connection, False);
+}
+
+// --- Weston -------------------------------------------------------------
+
+namespace {
+constexpr char kWestonSocket[] = "noughts-test";
+}
+
+Weston::~Weston() {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        if (!waitUntil(3000, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    if (!folder.empty()) {
+        for (const char* name : {"/weston.ini", "/weston.log", "/noughts-test", "/noughts-test.lock"})
+            unlink((folder + name).c_str());
+        rmdir(folder.c_str());
+    }
+}
+
+bool Weston::start(int width, int height, int scale, const std::string& display) {
+    char pattern[] = "/tmp/noughts-weston.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        reason = "no runtime folder";
+        return false;
+    }
+    folder = pattern;
+    // No panel, a background no screen of the game uses, and no animations
+    // (a fading or zooming window is not what the program drew).
+    std::ofstream(folder + "/weston.ini")
+        << "[core]\nidle-time=0\n[shell]\npanel-position=none\nbackground-color=0xff204060\n"
+           "animation=none\nstartup-animation=none\nfocus-animation=none\n";
+    const std::string backend =
+        display.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so";
+    const std::string config = "--config=" + folder + "/weston.ini";
+    const std::string socket = std::string("--socket=") + kWestonSocket;
+    const std::string log = "--log=" + folder + "/weston.log";
+    const std::string size[] = {"--width=" + std::to_string(width),
+                                "--height=" + std::to_string(height),
+                                "--scale=" + std::to_string(scale)};
+    pid = fork();
+    if (pid == 0) {
+        becomeChild(-1, -1);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        if (display.empty()) unsetenv("DISPLAY");
+        else setenv("DISPLAY", display.c_str(), 1);
+        execlp("weston", "weston", backend.c_str(), "--use-pixman", socket.c_str(), config.c_str(), log.c_str(),
+               size[0].c_str(), size[1].c_str(), size[2].c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) {
+        reason = "cannot fork";
+        return false;
+    }
+    const std::string path = folder + "/" + kWestonSocket;
+    int status = 0;
+    const bool up = waitUntil(10000, [&] {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return true;
+        }
+        return access(path.c_str(), F_OK) == 0;
+    });
+    if (!up || pid < 0) {
+        reason = "weston did not start (is the weston package installed?)";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> Weston::environment() const {
+    return {"XDG_RUNTIME_DIR=" + folder, std::string("WAYLAND_DISPLAY=") + kWestonSocket};
 }
 
 // --- Process ------------------------------------------------------------

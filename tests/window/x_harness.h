@@ -59,9 +59,10 @@ public:
     const std::string& displayName() const { return name; }
     Display* display() const { return connection; }
 
-    // The first top-level window whose WM_NAME is title, waiting up to
-    // timeoutMs for it; 0 if none appears.
+    // The first top-level window whose WM_NAME (or else _NET_WM_NAME) is
+    // title, waiting up to timeoutMs for it; 0 if none appears.
     Window findWindow(const std::string& title, int timeoutMs);
+    std::string windowTitle(Window window);
     // The window's client area size.
     void size(Window window, int& width, int& height);
     // The window's WM_NORMAL_HINTS minimum and maximum size; false if unset.
@@ -88,6 +89,35 @@ private:
     pid_t pid = -1;
     Display* connection = nullptr;
     std::string name;
+    std::string reason;
+};
+
+// A private weston compositor with a runtime folder of its own, on the
+// headless backend (no seat: no input device at all) or on the X11 backend
+// in an X server's window (a seat whose pointer and keyboard are that
+// window's). Killed, with its folder removed, when destroyed.
+class Weston {
+public:
+    Weston() = default;
+    ~Weston();
+    Weston(const Weston&) = delete;
+    Weston& operator=(const Weston&) = delete;
+
+    // Starts weston with an output of width x height at the given scale, on
+    // the headless backend when display is empty, else on the X11 backend on
+    // that display; false, with the reason in failure(), if its socket does
+    // not appear.
+    bool start(int width, int height, int scale, const std::string& display);
+    const std::string& failure() const { return reason; }
+    // The settings that lead a program to it.
+    std::vector<std::string> environment() const;
+
+    // The X11 backend's window title.
+    static constexpr const char* kWindowTitle = "Weston Compositor - screen0";
+
+private:
+    pid_t pid = -1;
+    std::string folder;
     std::string reason;
 };
 
