@@ -12,7 +12,7 @@ function(noughts_header_view target scope)
   cmake_path(NORMAL_PATH base)
   set(view ${CMAKE_CURRENT_BINARY_DIR}/${target}_view)
   foreach(header IN LISTS arg_HEADERS)
-    if(NOT EXISTS ${base}/${header})
+    if(NOT EXISTS ${base}${header})
       message(FATAL_ERROR "${target}: the header ${base}${header} does not exist")
     endif()
     file(CONFIGURE OUTPUT ${view}/${header}
