@@ -296,7 +296,7 @@ std::atomic<bool> lossReported{false};
 // Xlib calls this when a connection breaks (the server ended or crashed), on
 // the thread that used it: the window thread in its event wait, or the game
 // thread waking it. One handler serves every connection, SDL's two included;
-// SDL_Init keeps it (it sets only the X error handler). It never returns, so
+// SDL_Init and the window's creation leave it in place. It never returns, so
 // Xlib's exit handler (XSetIOErrorExitHandler, per connection) is never
 // reached and its exit(1) never runs.
 int onXConnectionBroken(Display* display) { displayLost(DisplayString(display)); }
@@ -440,7 +440,7 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
     // Before SDL_Init: SDL keeps the handler it finds and puts it back before
     // it closes its connections, which is when that error is read.
     previousXErrorHandler = XSetErrorHandler(ignoreLateWakeUps);
-    XSetIOErrorHandler(onXConnectionBroken);
+    XSetIOErrorHandler(onXConnectionBroken);  // before SDL_Init opens the connections
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         const std::string reason = SDL_GetError();
         opened.set_value(reason.empty() ? "no video driver" : reason);
