@@ -12,13 +12,7 @@
 #include "text.h"
 
 #ifdef _WIN32
-// After our headers: <windows.h>'s macros then take over some of their names
-// (WM_*, TRANSPARENT and the like) with the same values.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "windows_api.h"  // after our headers: its macros take over some of their names
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
