@@ -1,4 +1,4 @@
-// The built game under Xvfb: played with hostile pictures, and closed in each state of play.
+// The built game under Xvfb: played with hostile pictures, closed and ended from outside in each state of play.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
