@@ -32,7 +32,6 @@
 #include <X11/Xproto.h>
 #include <X11/Xresource.h>
 #include <dlfcn.h>
-#include <spng.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -50,8 +49,10 @@
 #include <vector>
 
 #include "backend.h"
+#include "canvas.h"
 #include "input_queue.h"
 #include "platform.h"
+#include "png.h"
 #include "present_rule.h"
 
 // dist/icons/noughts-64.png, built into the program (cmake/embed.cmake).
@@ -585,26 +586,13 @@ int windowScale(SDL_Window* sdlWindow, int width, int height) {
 // The menu icon as the window's (_NET_WM_ICON on X11; Wayland takes the icon
 // of the desktop entry that matches the window's app id, "noughts").
 void setIcon(SDL_Window* sdlWindow) {
-    spng_ctx* context = spng_ctx_new(0);
-    if (context == nullptr) return;
-    spng_ihdr header;
-    size_t size = 0;
-    std::vector<uint8_t> rgba;
-    bool ok = spng_set_png_buffer(context, kWindowIconPng, kWindowIconPngSize) == 0 &&
-              spng_get_ihdr(context, &header) == 0 &&
-              spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size) == 0;
-    if (ok) {
-        rgba.resize(size);
-        ok = spng_decode_image(context, rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) == 0;
-    }
-    spng_ctx_free(context);
-    if (!ok) return;
-    const int side = static_cast<int>(header.width);
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        rgba.data(), side, static_cast<int>(header.height), 32, side * 4, SDL_PIXELFORMAT_RGBA32);
-    if (icon == nullptr) return;
-    SDL_SetWindowIcon(sdlWindow, icon);
-    SDL_FreeSurface(icon);
+    Canvas icon;
+    if (!decodePngWithAlpha(kWindowIconPng, kWindowIconPngSize, icon)) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(sdlWindow, surface);
+    SDL_FreeSurface(surface);
 }
 
 // The window thread: reports "" through opened once the window is shown, or

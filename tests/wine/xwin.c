@@ -142,16 +142,27 @@ static int checkBlack(Window window) {
     return holds ? 0 : 1;
 }
 
+/* The picture at path and the window's pixels, both as 0xRRGGBB: 0, or the
+   status of the fault (2), with nothing left to free. */
+static int pictureAndWindow(const char* path, Window window, uint32_t** picture, int* pictureWidth,
+                            int* pictureHeight, uint32_t** pixels, int* width, int* height) {
+    *picture = readPng(path, pictureWidth, pictureHeight);
+    if (*picture == NULL) return fail("cannot read the picture");
+    *pixels = grab(window, width, height);
+    if (*pixels == NULL) {
+        free(*picture);
+        return 2;
+    }
+    return 0;
+}
+
 /* Holds when at least percent of the picture's pixels are on the window at (0, 0). */
 static int checkSimilar(Window window, const char* path, double percent) {
     int pictureWidth, pictureHeight, width, height;
-    uint32_t* picture = readPng(path, &pictureWidth, &pictureHeight);
-    if (picture == NULL) return fail("cannot read the picture");
-    uint32_t* pixels = grab(window, &width, &height);
-    if (pixels == NULL) {
-        free(picture);
-        return 2;
-    }
+    uint32_t *picture, *pixels;
+    const int fault =
+        pictureAndWindow(path, window, &picture, &pictureWidth, &pictureHeight, &pixels, &width, &height);
+    if (fault != 0) return fault;
     long equal = 0;
     if (width >= pictureWidth && height >= pictureHeight)
         for (int y = 0; y < pictureHeight; ++y)
@@ -167,13 +178,10 @@ static int checkSimilar(Window window, const char* path, double percent) {
    picture's pixel there: the picture enlarged with sharp pixels. */
 static int checkScaled(Window window, const char* path, int scale) {
     int pictureWidth, pictureHeight, width, height;
-    uint32_t* picture = readPng(path, &pictureWidth, &pictureHeight);
-    if (picture == NULL) return fail("cannot read the picture");
-    uint32_t* pixels = grab(window, &width, &height);
-    if (pixels == NULL) {
-        free(picture);
-        return 2;
-    }
+    uint32_t *picture, *pixels;
+    const int fault =
+        pictureAndWindow(path, window, &picture, &pictureWidth, &pictureHeight, &pixels, &width, &height);
+    if (fault != 0) return fault;
     int holds = scale >= 1 && width >= pictureWidth * scale && height >= pictureHeight * scale;
     for (int y = 0; holds && y < pictureHeight * scale; ++y)
         for (int x = 0; holds && x < pictureWidth * scale; ++x)
