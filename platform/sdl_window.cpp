@@ -283,8 +283,9 @@ bool isStandIn(const SDL_MouseMotionEvent& motion, bool inRun) {
 // mouse messages as a Windows window that does not capture the mouse: only
 // while the pointer is over its client area, at the pointer's true position;
 // nothing for entering or leaving, nothing while the pointer is outside, even
-// during a press, and a button released outside is not seen. SDL hands an
-// event with the pointer outside the window the window ID 0.
+// during a press, and a button released outside is not seen; and no motion
+// to where the last mouse message was with the same buttons held. SDL hands
+// an event with the pointer outside the window the window ID 0.
 void convertInput(const SDL_Event& event, Uint32 windowId, Pointer& pointer) {
     switch (event.type) {
         case SDL_MOUSEMOTION:
@@ -292,6 +293,11 @@ void convertInput(const SDL_Event& event, Uint32 windowId, Pointer& pointer) {
             if (event.motion.windowID != windowId) break;
             pointer.standInRun = isStandIn(event.motion, pointer.standInRun);
             if (pointer.standInRun) break;
+            // No news: the pointer is back where the last mouse message was,
+            // with the same buttons held.
+            if (event.motion.x == pointer.x && event.motion.y == pointer.y &&
+                pointer.held == pointer.buttons)
+                break;
             pointer.x = event.motion.x;
             pointer.y = event.motion.y;
             pointer.buttons = pointer.held;
