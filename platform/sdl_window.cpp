@@ -165,6 +165,7 @@ struct Pointer {
     Uint32 held = 0;     // SDL_BUTTON masks held now, outside the window too
     Uint16 modifiers = 0;  // KMOD_* after the most recent key event
     bool standInRun = false;  // right after an enter or a stand-in (see isStandIn)
+    bool sent = false;        // a mouse message has been queued
 };
 
 int16_t toInt16(int value) {
@@ -264,8 +265,8 @@ uint16_t buttonKind(Uint8 button, bool down) {
 // window's edge (after an SDL_WINDOWEVENT_ENTER when the press ends, and
 // sometimes twice) and then takes the mouse focus away, which queues
 // SDL_WINDOWEVENT_LEAVE right behind, all in the same pass over X's events.
-// A motion is one of them when the leave follows it, or, in a run that
-// began at an enter, follows it behind motions to the same place.
+// A motion on the edge is one of them when the leave follows it, or, in a run
+// that began at an enter, follows it behind motions to the same place.
 bool isStandIn(const SDL_MouseMotionEvent& motion, bool inRun) {
     SDL_Event next[8];
     const int count = SDL_PeepEvents(next, 8, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -286,23 +287,30 @@ bool isStandIn(const SDL_MouseMotionEvent& motion, bool inRun) {
 // during a press, and a button released outside is not seen; and no motion
 // to where the last mouse message was with the same buttons held. SDL hands
 // an event with the pointer outside the window the window ID 0.
-void convertInput(const SDL_Event& event, Uint32 windowId, Pointer& pointer) {
+void convertInput(const SDL_Event& event, SDL_Window* window, Pointer& pointer) {
+    const Uint32 windowId = SDL_GetWindowID(window);
     switch (event.type) {
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
             pointer.held = event.motion.state;
             if (event.motion.windowID != windowId) break;
-            pointer.standInRun = isStandIn(event.motion, pointer.standInRun);
+            int width = 0, height = 0;
+            SDL_GetWindowSize(window, &width, &height);
+            const bool onEdge = event.motion.x <= 0 || event.motion.y <= 0 ||
+                                event.motion.x >= width - 1 || event.motion.y >= height - 1;
+            pointer.standInRun = onEdge && isStandIn(event.motion, pointer.standInRun);
             if (pointer.standInRun) break;
             // No news: the pointer is back where the last mouse message was,
             // with the same buttons held.
-            if (event.motion.x == pointer.x && event.motion.y == pointer.y &&
+            if (pointer.sent && event.motion.x == pointer.x && event.motion.y == pointer.y &&
                 pointer.held == pointer.buttons)
                 break;
+            pointer.sent = true;
             pointer.x = event.motion.x;
             pointer.y = event.motion.y;
             pointer.buttons = pointer.held;
             queueMessage(baseMessage(WM_MOUSEMOVE, pointer));
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             pointer.standInRun = false;
@@ -311,6 +319,7 @@ void convertInput(const SDL_Event& event, Uint32 windowId, Pointer& pointer) {
             pointer.held = down ? (pointer.held | mask) : (pointer.held & ~mask);
             const uint16_t kind = buttonKind(event.button.button, down);
             if (kind == 0 || event.button.windowID != windowId) break;
+            pointer.sent = true;
             pointer.x = event.button.x;
             pointer.y = event.button.y;
             pointer.buttons = pointer.held;
@@ -322,6 +331,7 @@ void convertInput(const SDL_Event& event, Uint32 windowId, Pointer& pointer) {
             int notches = event.wheel.y;
             if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
             if (notches == 0 || event.wheel.windowID != windowId) break;
+            pointer.sent = true;
             pointer.buttons = pointer.held;
             InputMessage message = baseMessage(WM_MOUSEWHEEL, pointer);
             message.wheel = toInt16(120 * std::clamp(notches, -273, 273));
@@ -407,7 +417,7 @@ private:
             return true;
         }
         if (event.type == wakeEventType.load()) return event.user.code != kQuitCode;
-        convertInput(event, SDL_GetWindowID(sdlWindow), pointer);
+        convertInput(event, sdlWindow, pointer);
         return true;
     }
 
