@@ -398,11 +398,11 @@ void widenRow(const uint32_t* row, int width, int scale, uint32_t* line) {
 // swaps red and blue for an RGB888 surface in about 0.15 ms for 574 x 468, a
 // quarter of what a plain loop here takes, and handles any other format.
 void copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int height) {
-    int scale = std::max(1, std::min(surface->w / width, surface->h / height));
-    if (surface->format->BytesPerPixel != 4) scale = 1;
     const int w = std::min(width, surface->w);
     const int h = std::min(height, surface->h);
     if (w <= 0 || h <= 0) return;
+    int scale = std::max(1, std::min(surface->w / width, surface->h / height));
+    if (surface->format->BytesPerPixel != 4) scale = 1;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     const Uint32 format = surface->format->format;
     auto* base = static_cast<uint8_t*>(surface->pixels);
