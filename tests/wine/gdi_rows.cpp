@@ -24,11 +24,8 @@
 #include "platform.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "gdi_bitmap.h"
+#include "windows_api.h"
 #else
 #include <spng.h>
 #endif
@@ -228,13 +225,7 @@ COLORREF colorRef(uint32_t c) { return RGB(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0x
 // The row drawn by GDI into a 32-bit top-down DIB section, the DC's settings
 // first made those of a new target: opaque black background.
 std::vector<uint32_t> drawWithGdi(const Row& row) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = topDownBitmapInfo(kWidth, kHeight);
     void* bits = nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
