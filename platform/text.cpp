@@ -4,10 +4,9 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_BITMAP_H
 #include FT_CACHE_H
 #include FT_GLYPH_H
-#include FT_OUTLINE_H
+#include FT_MODULE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -23,20 +22,24 @@
 
 namespace {
 
-// Bounds: names remembered (then forgotten and looked up again), and what
-// FreeType's cache keeps of faces, sizes and hinted glyphs.
+// Bounds: names remembered and stretches of faces known (then forgotten and
+// made again on demand), and what FreeType's cache keeps of faces, sizes and
+// rendered glyphs.
 constexpr size_t kMaxFaceNames = 16;
+constexpr size_t kMaxStretches = 16;
 constexpr FT_UInt kMaxFaces = 4;
 constexpr FT_UInt kMaxSizes = 8;
 constexpr FT_ULong kMaxGlyphBytes = 1 << 20;
 constexpr long kMaxPpem = (1 << 16) - 1;
+constexpr FT_Fixed kUnstretched = 0x10000;
 // GDI's antialiased glyphs: outlines (never embedded bitmaps), hinted for
-// grey rendering at the square pixel size, the hinted advance kept.
+// grey rendering at the square pixel size, the hinted advance kept; the
+// rendered ones with 256 grey levels.
 constexpr FT_Int32 kLoadFlags =
     FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH;
+constexpr FT_Int32 kRenderFlags = kLoadFlags | FT_LOAD_RENDER;
 
-// One face file and the table values GDI derives its sizes from; its address
-// is the face's identity in FreeType's cache.
+// One face file and the table values GDI derives its sizes from.
 struct FaceSource {
     std::string file;
     int index = 0;
@@ -47,15 +50,33 @@ struct FaceSource {
     bool fixedPitch = false;  // all glyphs one width, or the panose says monospaced
 };
 
+// A face whose hinted glyphs are stretched across by stretch (16.16) before
+// they are rendered; its address is its identity in FreeType's cache.
+struct StretchedFace {
+    const FaceSource* source;
+    FT_Fixed stretch;
+};
+
 // The face at one LOGFONT height and width, as GDI makes it.
 struct SizedFont {
-    FTC_ScalerRec scaler;  // the square pixel size the glyphs are hinted at
-    FT_Fixed emScale = 0;  // ppem / units per em, 16.16
-    int ascent = 0;        // pixels of the cell above the baseline
-    int descent = 0;       // and below it
-    bool stretched = false;
-    FT_Matrix stretch{};   // the horizontal scale to the asked average width
+    const FaceSource* source = nullptr;
+    FTC_ScalerRec scaler;     // the square pixel size the glyphs are hinted at, stretched
+    FTC_ScalerRec unstretched;  // the same without the stretch
+    FT_Fixed emScale = 0;     // ppem / units per em, 16.16
+    FT_Fixed stretch = kUnstretched;  // the horizontal scale to the asked average width
+    int ascent = 0;           // pixels of the cell above the baseline
+    int descent = 0;          // and below it
 };
+
+// FreeType's memory, handed out zeroed: FreeType 2.12's cache manager leaves
+// its running weight unset when it is made, and over a leftover value it
+// would empty its caches on every lookup.
+void* allocateZeroed(FT_Memory, long size) { return std::calloc(1, static_cast<size_t>(size)); }
+void release(FT_Memory, void* block) { std::free(block); }
+void* reallocate(FT_Memory, long, long size, void* block) {
+    return std::realloc(block, static_cast<size_t>(size));
+}
+FT_MemoryRec_ zeroedMemory{nullptr, allocateZeroed, release, reallocate};
 
 // Everything fontconfig and FreeType hand out, opened on first use and kept
 // for the process; used from the game thread only.
@@ -63,23 +84,24 @@ class FontStore {
 public:
     ~FontStore() {
         if (manager_ != nullptr) FTC_Manager_Done(manager_);
-        if (library_ != nullptr) FT_Done_FreeType(library_);
+        if (library_ != nullptr) FT_Done_Library(library_);
         if (config_ != nullptr) FcConfigDestroy(config_);
     }
 
     // The face for a name, or null when no usable font exists.
     FaceSource* faceFor(const std::wstring& name);
-    bool sizeFor(FaceSource& face, int height, int width, SizedFont& font) const;
-    // The hinted outline of a character, owned by the cache until the next
-    // lookup; null when it has none.
-    FT_Glyph glyphFor(const SizedFont& font, char32_t character);
-    FT_Library library() const { return library_; }
+    bool sizeFor(const FaceSource& face, int height, int width, SizedFont& font);
+    // The rendered glyph of a character (256 grey levels) and its advance in
+    // whole pixels, or null when it has none. The glyph belongs to the cache
+    // and lasts until the next lookup.
+    FT_BitmapGlyph glyphFor(const SizedFont& font, char32_t character, int& advance);
 
 private:
     bool start();
     FaceSource* openFirstUsable(const std::wstring& name);
     FaceSource* openMatch(FcPattern* font);
     FaceSource* openFile(const std::string& file, int index);
+    StretchedFace* stretched(const FaceSource& source, FT_Fixed stretch);
     static FT_Error requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* face);
 
     bool started_ = false;
@@ -90,6 +112,7 @@ private:
     FTC_ImageCache glyphs_ = nullptr;
     std::unordered_map<std::wstring, FaceSource*> names_;  // null: nothing usable
     std::unordered_map<std::string, std::unique_ptr<FaceSource>> sources_;  // by "file#index"
+    std::vector<std::unique_ptr<StretchedFace>> stretches_;
 };
 
 std::string utf8(const std::wstring& text) {
@@ -128,10 +151,12 @@ bool FontStore::start() {
     if (started_) return manager_ != nullptr && config_ != nullptr;
     started_ = true;
     config_ = FcInitLoadConfigAndFonts();
-    if (FT_Init_FreeType(&library_) != 0) {
+    if (FT_New_Library(&zeroedMemory, &library_) != 0) {
         library_ = nullptr;
         return false;
     }
+    FT_Add_Default_Modules(library_);
+    FT_Set_Default_Properties(library_);
     if (FTC_Manager_New(library_, kMaxFaces, kMaxSizes, kMaxGlyphBytes, requestFace, nullptr,
                         &manager_) != 0 ||
         FTC_CMapCache_New(manager_, &charmaps_) != 0 ||
@@ -210,10 +235,11 @@ FaceSource* FontStore::openMatch(FcPattern* font) {
     return openFile(reinterpret_cast<const char*>(file), index);
 }
 
-// Opens a face for FreeType's cache: scalable, with a Unicode character map.
+// Opens a face for FreeType's cache: scalable, with a Unicode character map,
+// and its stretch set as the transform FreeType applies after hinting.
 FT_Error FontStore::requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* face) {
-    const auto* source = static_cast<const FaceSource*>(id);
-    FT_Error error = FT_New_Face(library, source->file.c_str(), source->index, face);
+    const auto* stretched = static_cast<const StretchedFace*>(id);
+    FT_Error error = FT_New_Face(library, stretched->source->file.c_str(), stretched->source->index, face);
     if (error != 0) return error;
     if (!FT_IS_SCALABLE(*face) || (*face)->units_per_EM == 0 ||
         FT_Select_Charmap(*face, FT_ENCODING_UNICODE) != 0) {
@@ -221,7 +247,24 @@ FT_Error FontStore::requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, F
         *face = nullptr;
         return FT_Err_Invalid_File_Format;
     }
+    if (stretched->stretch != kUnstretched) {
+        FT_Matrix matrix{stretched->stretch, 0, 0, kUnstretched};
+        FT_Set_Transform(*face, &matrix, nullptr);
+    }
     return 0;
+}
+
+// The one identity of a face at a stretch. Past the bound all are forgotten,
+// FreeType's cache first.
+StretchedFace* FontStore::stretched(const FaceSource& source, FT_Fixed stretch) {
+    for (const auto& known : stretches_)
+        if (known->source == &source && known->stretch == stretch) return known.get();
+    if (stretches_.size() >= kMaxStretches) {
+        for (const auto& known : stretches_) FTC_Manager_RemoveFaceID(manager_, known.get());
+        stretches_.clear();
+    }
+    stretches_.push_back(std::make_unique<StretchedFace>(StretchedFace{&source, stretch}));
+    return stretches_.back().get();
 }
 
 // A face file once per file and index, with the values GDI reads from its
@@ -237,7 +280,11 @@ FaceSource* FontStore::openFile(const std::string& file, int index) {
     source->file = file;
     source->index = index;
     FT_Face face = nullptr;
-    if (FTC_Manager_LookupFace(manager_, source.get(), &face) != 0) return nullptr;
+    StretchedFace probe{source.get(), kUnstretched};  // an identity for this look only
+    if (FTC_Manager_LookupFace(manager_, &probe, &face) != 0) {
+        FTC_Manager_RemoveFaceID(manager_, &probe);
+        return nullptr;
+    }
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
     const bool hasOs2 = os2 != nullptr && os2->version != 0xFFFF;
@@ -263,6 +310,7 @@ FaceSource* FontStore::openFile(const std::string& file, int index) {
     constexpr int kPanoseMonospaced = 9;
     source->fixedPitch =
         FT_IS_FIXED_WIDTH(face) || (hasOs2 && os2->panose[kPanoseProportion] == kPanoseMonospaced);
+    FTC_Manager_RemoveFaceID(manager_, &probe);
 
     FaceSource* opened = source.get();
     sources_[key] = std::move(source);
@@ -274,7 +322,7 @@ FaceSource* FontStore::openFile(const std::string& file, int index) {
 // the em itself. The cell's ascent and descent and the average width scale
 // from the font units by that em. A width asks for that average width: the
 // hinted glyphs are stretched across by width / their average width.
-bool FontStore::sizeFor(FaceSource& face, int height, int width, SizedFont& font) const {
+bool FontStore::sizeFor(const FaceSource& face, int height, int width, SizedFont& font) {
     const long cell = height == 0 ? kDefaultCellHeight : height;
     long ppem;
     if (cell > 0) {
@@ -286,39 +334,66 @@ bool FontStore::sizeFor(FaceSource& face, int height, int width, SizedFont& font
         ppem = cell >= -kMaxPpem ? -cell : 1;
     }
     if (ppem < 1) ppem = 1;
-    font.scaler.face_id = &face;
-    font.scaler.width = static_cast<FT_UInt>(ppem);
-    font.scaler.height = static_cast<FT_UInt>(ppem);
-    font.scaler.pixel = 1;
-    font.scaler.x_res = 0;
-    font.scaler.y_res = 0;
+    font.source = &face;
     font.emScale = FT_MulDiv(ppem, 1 << 16, face.unitsPerEm);
     font.ascent = static_cast<int>(FT_MulFix(face.winAscent, font.emScale));
     font.descent = static_cast<int>(FT_MulFix(face.winDescent, font.emScale));
-    font.stretched = false;
+    font.stretch = kUnstretched;
     if (width != 0) {
         const long average = std::max<long>(1, FT_MulFix(face.averageWidth, font.emScale));
         const double ratio = static_cast<double>(std::abs(width)) / static_cast<double>(average);
-        if (ratio != 1.0) {
-            if (ratio * 0x10000 > 0x7FFFFFFF) return false;
-            font.stretched = true;
-            font.stretch.xx = static_cast<FT_Fixed>(ratio * 0x10000);
-            font.stretch.xy = 0;
-            font.stretch.yx = 0;
-            font.stretch.yy = 0x10000;
-        }
+        if (ratio * 0x10000 > 0x7FFFFFFF) return false;
+        font.stretch = static_cast<FT_Fixed>(ratio * 0x10000);
     }
+    font.unstretched.face_id = stretched(face, kUnstretched);
+    font.unstretched.width = static_cast<FT_UInt>(ppem);
+    font.unstretched.height = static_cast<FT_UInt>(ppem);
+    font.unstretched.pixel = 1;
+    font.unstretched.x_res = 0;
+    font.unstretched.y_res = 0;
+    font.scaler = font.unstretched;
+    if (font.stretch != kUnstretched) font.scaler.face_id = stretched(face, font.stretch);
     return true;
 }
 
-FT_Glyph FontStore::glyphFor(const SizedFont& font, char32_t character) {
+// The whole pixels from one pen position to the next, as GDI rounds them:
+// the hinted advance, stretched, rounded up. In a fixed-pitch face a glyph
+// whose hinted advance is two average widths (a full-width one) gets exactly
+// twice the average width, stretched. Advances in 26.6 pixels.
+int advanceOf(const SizedFont& font, FT_Pos hinted, FT_Pos stretched) {
+    const FaceSource& face = *font.source;
+    FT_Pos advance = stretched;
+    if (face.fixedPitch) {
+        const FT_Pos average = FT_MulFix(face.averageWidth, font.emScale);
+        if (average > 0 && (hinted + 63) >> 6 == FT_MulFix(face.averageWidth * 2, font.emScale))
+            advance = FT_MulFix(FT_MulFix(face.averageWidth, font.stretch), font.emScale) * 2 * 64;
+    }
+    return static_cast<int>(((advance + 63) & -64) >> 6);
+}
+
+// The rendered glyph is looked up last, so that it is still in the cache
+// when it is returned.
+FT_BitmapGlyph FontStore::glyphFor(const SizedFont& font, char32_t character, int& advance) {
+    advance = 0;
     const FT_UInt index = FTC_CMapCache_Lookup(charmaps_, font.scaler.face_id, -1, character);
+    FT_Pos hinted = -1;  // unknown until the stretched glyph gives it
+    if (font.source->fixedPitch && font.stretch != kUnstretched) {
+        FT_Glyph plain = nullptr;
+        FTC_ScalerRec scaler = font.unstretched;
+        if (FTC_ImageCache_LookupScaler(glyphs_, &scaler, kLoadFlags, index, &plain, nullptr) == 0 &&
+            plain != nullptr)
+            hinted = plain->advance.x >> 10;
+    }
     FT_Glyph glyph = nullptr;
     FTC_ScalerRec scaler = font.scaler;
-    if (FTC_ImageCache_LookupScaler(glyphs_, &scaler, kLoadFlags, index, &glyph, nullptr) != 0 ||
-        glyph == nullptr || glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+    if (FTC_ImageCache_LookupScaler(glyphs_, &scaler, kRenderFlags, index, &glyph, nullptr) != 0 ||
+        glyph == nullptr)
         return nullptr;
-    return glyph;
+    const FT_Pos stretched = glyph->advance.x >> 10;
+    advance = advanceOf(font, hinted >= 0 ? hinted : stretched, stretched);
+    if (glyph->format != FT_GLYPH_FORMAT_BITMAP) return nullptr;
+    auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
+    return bitmap->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ? bitmap : nullptr;
 }
 
 FontStore& fontStore() {
@@ -326,88 +401,28 @@ FontStore& fontStore() {
     return store;
 }
 
-// The whole pixels from one pen position to the next, as GDI rounds them:
-// the hinted advance, stretched, rounded up. In a fixed-pitch face a glyph
-// whose advance is two average widths (a full-width one) gets exactly twice
-// the rounded average width.
-int advanceOf(const FaceSource& face, const SizedFont& font, FT_Pos hinted) {
-    FT_Pos advance = hinted;
-    bool fullWidth = false;
-    if (face.fixedPitch) {
-        const FT_Pos average = FT_MulFix(face.averageWidth, font.emScale);
-        fullWidth = average > 0 && (hinted + 63) >> 6 == FT_MulFix(face.averageWidth * 2, font.emScale);
-        if (fullWidth && !font.stretched) advance = (average * 2) * 64;
-    }
-    if (font.stretched) {
-        advance = FT_MulFix(advance, font.stretch.xx);
-        if (fullWidth)
-            advance = FT_MulFix(FT_MulFix(face.averageWidth, font.stretch.xx), font.emScale) * 2 * 64;
-    }
-    return static_cast<int>(((advance + 63) & -64) >> 6);
-}
+// GDI's 17 coverage levels (0 to 16) of FreeType's 256 grey levels.
+uint8_t levelOf(uint8_t grey) { return static_cast<uint8_t>(grey * 17 / 256); }
 
-// One glyph as GDI's antialiased text has it: 17 levels, 0 to 16.
-struct GlyphLevels {
-    int left = 0;  // pixels from the pen to the first column
-    int top = 0;   // pixels from the baseline up to the first row
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> levels;
-};
-
-// Renders the hinted outline, stretched, with 256 grey levels at its own
-// pixel grid and reduces them to GDI's 17.
-void renderLevels(FT_Library library, FT_Glyph hinted, const SizedFont& font, GlyphLevels& out) {
-    out.width = out.height = 0;
-    FT_Glyph copy = nullptr;
-    if (FT_Glyph_Copy(hinted, &copy) != 0) return;
-    FT_Outline& outline = reinterpret_cast<FT_OutlineGlyph>(copy)->outline;
-    if (font.stretched) FT_Outline_Transform(&outline, &font.stretch);
-    FT_BBox box;
-    FT_Outline_Get_CBox(&outline, &box);
-    const FT_Pos left = box.xMin & -64;
-    const FT_Pos bottom = box.yMin & -64;
-    const FT_Pos right = (box.xMax + 63) & -64;
-    const FT_Pos top = (box.yMax + 63) & -64;
-    const FT_Pos width = (right - left) >> 6;
-    const FT_Pos height = (top - bottom) >> 6;
-    if (width > 0 && height > 0 && width <= (1 << 14) && height <= (1 << 14)) {
-        out.left = static_cast<int>(left >> 6);
-        out.top = static_cast<int>(top >> 6);
-        out.width = static_cast<int>(width);
-        out.height = static_cast<int>(height);
-        out.levels.assign(static_cast<size_t>(width) * height, 0);
-        FT_Outline_Translate(&outline, -left, -bottom);
-        FT_Bitmap bitmap;
-        FT_Bitmap_Init(&bitmap);
-        bitmap.rows = static_cast<unsigned>(height);
-        bitmap.width = static_cast<unsigned>(width);
-        bitmap.pitch = static_cast<int>(width);
-        bitmap.buffer = out.levels.data();
-        bitmap.num_grays = 256;
-        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-        if (FT_Outline_Get_Bitmap(library, &outline, &bitmap) != 0) out.width = out.height = 0;
-        for (uint8_t& level : out.levels) level = static_cast<uint8_t>(level * 17 / 256);
-    }
-    FT_Done_Glyph(copy);
-}
-
-// Draws a glyph's levels at the pen (x, baseline), clipped to clip and to the
-// rows of the cell, which GDI cuts the glyph to.
-void drawGlyph(Canvas& canvas, const GlyphLevels& glyph, int x, int baseline, const SizedFont& font,
+// Draws a rendered glyph at the pen (x, baseline), clipped to clip and to the
+// rows of the cell, which GDI cuts glyphs to.
+void drawGlyph(Canvas& canvas, const FT_BitmapGlyph glyph, int x, int baseline, const SizedFont& font,
                const Clip& clip, uint32_t color) {
-    const int left = x + glyph.left;
-    const int top = baseline - glyph.top;
+    const FT_Bitmap& bitmap = glyph->bitmap;
+    const int left = x + glyph->left;
+    const int top = baseline - glyph->top;
+    const int rows = static_cast<int>(bitmap.rows);
+    const int columns = static_cast<int>(bitmap.width);
     const int firstRow = std::max({0, clip.top - top, baseline - font.ascent - top});
-    const int lastRow = std::min({glyph.height, clip.bottom - top, baseline + font.descent - top});
+    const int lastRow = std::min({rows, clip.bottom - top, baseline + font.descent - top});
     const int firstColumn = std::max(0, clip.left - left);
-    const int lastColumn = std::min(glyph.width, clip.right - left);
+    const int lastColumn = std::min(columns, clip.right - left);
     for (int row = firstRow; row < lastRow; ++row) {
-        const uint8_t* levels = glyph.levels.data() + static_cast<size_t>(row) * glyph.width;
+        const unsigned char* grey = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
         uint32_t* pixels = canvas.pixels.data() + static_cast<size_t>(top + row) * canvas.width;
         for (int column = firstColumn; column < lastColumn; ++column) {
             uint32_t& pixel = pixels[left + column];
-            pixel = blendGlyphLevel(color, pixel, levels[column]);
+            pixel = blendGlyphLevel(color, pixel, levelOf(grey[column]));
         }
     }
 }
@@ -423,21 +438,13 @@ void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int 
     SizedFont font;
     if (face == nullptr || !store.sizeFor(*face, state.textHeight, state.textWidth, font)) return;
 
-    static std::vector<GlyphLevels> line;  // reused: the game thread only
-    static std::vector<int> advances;
-    size_t count = 0;
+    // The width first, then each glyph again as it is drawn: a glyph from the
+    // cache lasts only until the next lookup.
     int64_t textWidth = 0;
-    for (const wchar_t* c = text; *c != 0; ++c, ++count) {
-        if (line.size() <= count) line.resize(count + 1);
-        if (advances.size() <= count) advances.resize(count + 1);
-        GlyphLevels& glyph = line[count];
-        glyph.width = glyph.height = 0;
-        advances[count] = 0;
-        FT_Glyph hinted = store.glyphFor(font, static_cast<char32_t>(*c));
-        if (hinted == nullptr) continue;
-        advances[count] = advanceOf(*face, font, hinted->advance.x >> 10);
-        renderLevels(store.library(), hinted, font, glyph);
-        textWidth += advances[count];
+    for (const wchar_t* c = text; *c != 0; ++c) {
+        int advance = 0;
+        store.glyphFor(font, static_cast<char32_t>(*c), advance);
+        textWidth += advance;
         if (textWidth > (1 << 24)) return;  // keeps the layout arithmetic in int
     }
     TextLine placed;
@@ -446,8 +453,10 @@ void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int 
         return;
     const int baseline = placed.y + font.ascent;
     int pen = placed.x;
-    for (size_t i = 0; i < count; ++i) {
-        drawGlyph(canvas, line[i], pen, baseline, font, placed.clip, state.textColor);
-        pen += advances[i];
+    for (const wchar_t* c = text; *c != 0; ++c) {
+        int advance = 0;
+        const FT_BitmapGlyph glyph = store.glyphFor(font, static_cast<char32_t>(*c), advance);
+        if (glyph != nullptr) drawGlyph(canvas, glyph, pen, baseline, font, placed.clip, state.textColor);
+        pen += advance;
     }
 }

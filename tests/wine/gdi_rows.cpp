@@ -42,7 +42,7 @@ constexpr uint32_t kRed = rgb(170, 0, 0);
 constexpr uint32_t kBrightGreen = rgb(0, 255, 0);
 constexpr uint32_t kHighlight = rgb(224, 224, 224);
 
-enum class Ground { White, Picture };
+enum class Ground { White, Black, Picture };
 enum class Shape { Text, Outline, Fill, Line, Circle, Cross };
 
 // One row: the ground, then one drawing with its settings. Text rows use
@@ -50,7 +50,7 @@ enum class Shape { Text, Outline, Fill, Line, Circle, Cross };
 // rows use the rectangle as the shape's coordinates (a circle: x, y, radius),
 // with style (PS_SOLID or PS_DASH), colour, raster mode and background mode.
 struct Row {
-    const char* name;
+    std::string name;
     Ground ground;
     Shape shape;
     int l, t, r, b;
@@ -70,19 +70,18 @@ struct Area {
 constexpr Area kWindow = {0, 0, kWidth, kHeight};
 constexpr Area kWins = {106, 432, 144, 453};  // the left tally area
 
-Row banner(const char* name, Ground ground, const wchar_t* text, int mode) {
-    Row row{name, ground, Shape::Text, kWindow.l, kWindow.t, kWindow.r, kWindow.b, kMagenta, mode};
-    row.text = text;
-    row.height = 64;
-    row.width = 40;
-    return row;
+std::string ascii(const wchar_t* text) {
+    std::string out;
+    for (const wchar_t* c = text; *c != 0; ++c) out += *c < 0x80 ? static_cast<char>(*c) : '?';
+    return out;
 }
 
-Row tally(const char* name, Ground ground, const wchar_t* text, int mode) {
-    Row row{name, ground, Shape::Text, kWins.l, kWins.t, kWins.r, kWins.b, kBlack, mode};
+Row textRow(const std::string& name, Ground ground, const wchar_t* text, Area area, int height, int width,
+         uint32_t color, int mode) {
+    Row row{name, ground, Shape::Text, area.l, area.t, area.r, area.b, color, mode};
     row.text = text;
-    row.height = 20;
-    row.width = 10;
+    row.height = height;
+    row.width = width;
     return row;
 }
 
@@ -96,34 +95,32 @@ Row shape(const char* name, Ground ground, Shape kind, Area a, uint32_t color, i
 
 std::vector<Row> rows() {
     std::vector<Row> table;
+    // The banners and the tally as the game draws them, over white and over
+    // the game picture, in both background modes.
     const wchar_t* const banners[] = {L"You Win!", L"You Lose...", L"Tie"};
     const wchar_t* const numbers[] = {L"0", L"1", L"12", L"255", L"32767", L"-32768"};
-    const Ground grounds[] = {Ground::White, Ground::Picture};
-    const int modes[] = {TRANSPARENT, OPAQUE};
-    static std::vector<std::string> names;  // the rows point into it
-    names.clear();
-    names.reserve(64);
-    for (Ground ground : grounds)
-        for (int mode : modes) {
+    for (Ground ground : {Ground::White, Ground::Picture})
+        for (int mode : {TRANSPARENT, OPAQUE}) {
             const std::string suffix = std::string(ground == Ground::White ? " white" : " picture") +
                                        (mode == TRANSPARENT ? " transparent" : " opaque");
-            for (const wchar_t* text : banners) {
-                std::string name = "banner ";
-                for (const wchar_t* c = text; *c != 0; ++c) name += static_cast<char>(*c);
-                names.push_back(name + suffix);
-            }
-            for (const wchar_t* text : numbers) {
-                std::string name = "tally ";
-                for (const wchar_t* c = text; *c != 0; ++c) name += static_cast<char>(*c);
-                names.push_back(name + suffix);
-            }
+            for (const wchar_t* words : banners)
+                table.push_back(textRow("banner " + ascii(words) + suffix, ground, words, kWindow, 64, 40,
+                                     kMagenta, mode));
+            for (const wchar_t* number : numbers)
+                table.push_back(textRow("tally " + ascii(number) + suffix, ground, number, kWins, 20, 10,
+                                     kBlack, mode));
         }
-    size_t n = 0;
-    for (Ground ground : grounds)
-        for (int mode : modes) {
-            for (const wchar_t* text : banners) table.push_back(banner(names[n++].c_str(), ground, text, mode));
-            for (const wchar_t* text : numbers) table.push_back(tally(names[n++].c_str(), ground, text, mode));
-        }
+    // Light text on a dark ground, which GDI's ramp makes heavier rather than
+    // lighter, and full-width ideographs, whose advance GDI makes twice the
+    // average width in this fixed-pitch face.
+    table.push_back(textRow("banner You Win! light on black", Ground::Black, L"You Win!", kWindow, 64, 40,
+                         rgb(255, 255, 255), TRANSPARENT));
+    table.push_back(textRow("tally 12 light on black", Ground::Black, L"12", kWins, 20, 10, rgb(255, 255, 255),
+                         TRANSPARENT));
+    table.push_back(textRow("banner ideographs", Ground::White, L"\u4f60\u8d62\u4e86", kWindow, 64, 40, kMagenta,
+                         OPAQUE));
+    table.push_back(textRow("tally ideographs", Ground::White, L"\u4f60\u8d62", kWins, 20, 10, kBlack,
+                         TRANSPARENT));
 
     // The shapes the game draws: button outlines solid and dashed (gaps in the
     // opaque black background or left alone), the tally fill, the masked cell
@@ -166,7 +163,8 @@ void paintGround(Canvas& window, Ground ground) {
     if (ground == Ground::Picture && art.width == kWidth && art.height == kHeight)
         window.pixels = art.pixels;
     else
-        std::fill(window.pixels.begin(), window.pixels.end(), rgb(255, 255, 255));
+        std::fill(window.pixels.begin(), window.pixels.end(),
+                  ground == Ground::Black ? rgb(0, 0, 0) : rgb(255, 255, 255));
 }
 
 std::vector<uint32_t> drawOnCanvas(const Row& row) {
@@ -175,6 +173,10 @@ std::vector<uint32_t> drawOnCanvas(const Row& row) {
     Canvas& window = headlessWindow();
     paintGround(window, row.ground);
     setBackgroundMode(row.mode);
+    if (row.shape != Shape::Text && row.shape != Shape::Fill) {
+        setLineStyle(row.style, 1);
+        setLineColor(row.color);
+    }
     switch (row.shape) {
     case Shape::Text:
         setTextColor(row.color);
@@ -182,8 +184,6 @@ std::vector<uint32_t> drawOnCanvas(const Row& row) {
         drawTextInRect(row.text, row.l, row.t, row.r, row.b, kCentred);
         break;
     case Shape::Outline:
-        setLineStyle(row.style, 1);
-        setLineColor(row.color);
         rectangleOutline(row.l, row.t, row.r, row.b);
         break;
     case Shape::Fill:
@@ -194,18 +194,12 @@ std::vector<uint32_t> drawOnCanvas(const Row& row) {
         setRasterMode(R2_COPYPEN);
         break;
     case Shape::Line:
-        setLineStyle(row.style, 1);
-        setLineColor(row.color);
         line(row.l, row.t, row.r, row.b);
         break;
     case Shape::Circle:
-        setLineStyle(row.style, 1);
-        setLineColor(row.color);
         circleOutline(row.l, row.t, row.r);
         break;
     case Shape::Cross:
-        setLineStyle(PS_SOLID, 1);
-        setLineColor(row.color);
         line(row.l + 10, row.t + 10, row.r - 10, row.b - 10);
         line(row.l + 10, row.b - 10, row.r - 10, row.t + 10);
         break;
@@ -401,11 +395,11 @@ int compareRows(const char* gdiPath, const char* windowsPath, const char* pngDir
         const Difference onWindows = compare(windowsRow, reference);
         const bool ok = onLinux.pixels <= row.linuxTolerance && onWindows.pixels == 0;
         if (!ok) ++failures;
-        std::printf("%-36s %7d px %3d  %7d px %3d%s\n", row.name, onLinux.pixels, onLinux.level,
+        std::printf("%-36s %7d px %3d  %7d px %3d%s\n", row.name.c_str(), onLinux.pixels, onLinux.level,
                     onWindows.pixels, onWindows.level, ok ? "" : "   past its tolerance");
 #ifndef _WIN32
         if (pngDir != nullptr) {
-            const std::string base = std::string(pngDir) + "/" + fileName(row.name);
+            const std::string base = std::string(pngDir) + "/" + fileName(row.name.c_str());
             savePng(base + "-gdi.png", reference);
             savePng(base + "-linux.png", ours.data());
             savePng(base + "-windows.png", windowsRow);
