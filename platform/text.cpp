@@ -254,15 +254,10 @@ FT_Error FontStore::requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, F
     return 0;
 }
 
-// The one identity of a face at a stretch. Past the bound all are forgotten,
-// FreeType's cache first.
+// The one identity of a face at a stretch.
 StretchedFace* FontStore::stretched(const FaceSource& source, FT_Fixed stretch) {
     for (const auto& known : stretches_)
         if (known->source == &source && known->stretch == stretch) return known.get();
-    if (stretches_.size() >= kMaxStretches) {
-        for (const auto& known : stretches_) FTC_Manager_RemoveFaceID(manager_, known.get());
-        stretches_.clear();
-    }
     stretches_.push_back(std::make_unique<StretchedFace>(StretchedFace{&source, stretch}));
     return stretches_.back().get();
 }
@@ -345,6 +340,12 @@ bool FontStore::sizeFor(const FaceSource& face, int height, int width, SizedFont
         if (ratio * 0x10000 > 0x7FFFFFFF) return false;
         font.stretch = static_cast<FT_Fixed>(ratio * 0x10000);
     }
+    // Past the bound every stretch is forgotten, FreeType's cache first, and
+    // the two this font needs are made again.
+    if (stretches_.size() + 2 > kMaxStretches) {
+        for (const auto& known : stretches_) FTC_Manager_RemoveFaceID(manager_, known.get());
+        stretches_.clear();
+    }
     font.unstretched.face_id = stretched(face, kUnstretched);
     font.unstretched.width = static_cast<FT_UInt>(ppem);
     font.unstretched.height = static_cast<FT_UInt>(ppem);
@@ -376,7 +377,7 @@ int advanceOf(const SizedFont& font, FT_Pos hinted, FT_Pos stretched) {
 FT_BitmapGlyph FontStore::glyphFor(const SizedFont& font, char32_t character, int& advance) {
     advance = 0;
     const FT_UInt index = FTC_CMapCache_Lookup(charmaps_, font.scaler.face_id, -1, character);
-    FT_Pos hinted = -1;  // unknown until the stretched glyph gives it
+    FT_Pos hinted = -1;  // the unstretched advance; without a stretch, the glyph's own
     if (font.source->fixedPitch && font.stretch != kUnstretched) {
         FT_Glyph plain = nullptr;
         FTC_ScalerRec scaler = font.unstretched;

@@ -396,8 +396,8 @@ TEST(TextTest, ShowsTheMinusSignOfANegativeNumber) {
     EXPECT_LE(minus.height(), 3);
 }
 
-// Empty text draws nothing; text drawn again after other styles and faces is
-// the same as the first time.
+// Empty text draws nothing; text drawn again after other styles and faces,
+// more of them than the caches keep, is the same as the first time.
 TEST(TextTest, DrawsTheSameAfterOtherStylesAndNothingForEmptyText) {
     const Rect rect{0, 0, 574, 468};
     const Canvas before = plainCanvas(rgb(255, 255, 255));
@@ -412,6 +412,7 @@ TEST(TextTest, DrawsTheSameAfterOtherStylesAndNothingForEmptyText) {
     drawn(before, L"You Win!", {20, 10, rgb(0, 0, 0)}, rect);
     other.face = L"DejaVu Sans";
     drawn(before, L"You Win!", other, rect);
+    for (int width = 1; width <= 40; ++width) drawn(before, L"Tie", {width + 20, width, rgb(0, 0, 0)}, rect);
     EXPECT_TRUE(drawn(before, L"You Win!", {64, 40, rgb(0, 0, 0)}, rect).pixels == first.pixels);
 }
 
