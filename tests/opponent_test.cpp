@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "layout.h"
 #include "rules/opponent.h"
 #include "support.h"
 
@@ -148,15 +149,15 @@ TEST_F(OpponentTest, DrawsItsMarkInItsColourAndLeavesNoTrialMark) {
     listEmpty();
     chooseComputerMove(MarkCross, emptyCells, DifficultyHard);
     EXPECT_EQ(boardText(), "OOX.X....");
-    const CellRect& r = kCellRects[2];
-    EXPECT_EQ(windowPixel(r.left + 10, r.top + 10), rgb(170, 0, 0));
+    const layout::Point cross = layout::crossStart(2);
+    EXPECT_EQ(windowPixel(cross.x, cross.y), rgb(170, 0, 0));
 
     setBoard("XX..O....");
     listEmpty();
     chooseComputerMove(MarkCircle, emptyCells, DifficultyHard);
     EXPECT_EQ(boardText(), "XXO.O....");
-    const CellRect& c = kCellRects[2];
-    EXPECT_EQ(windowPixel((c.left + c.right) / 2, (c.top + c.bottom) / 2 - 40), rgb(0, 170, 0));
+    const layout::Point circle = layout::circleTop(2);
+    EXPECT_EQ(windowPixel(circle.x, circle.y), rgb(0, 170, 0));
 }
 
 TEST_F(OpponentTest, ChoiceFrequenciesOnAnEmptyBoard) {

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace layout;
+
 const std::string kProgram = DRIVEN_PROGRAM;
 const std::string kSourceDir = SOURCE_DIR;
 

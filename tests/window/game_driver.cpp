@@ -2,19 +2,19 @@
 #include "game_driver.h"
 
 bool circleIn(const Picture& shot, int cell) {
-    const Rect& c = kCells[cell];
-    const uint32_t top = shot.at(c.centreX(), c.centreY() - 40);
+    const layout::Point p = layout::circleTop(cell);
+    const uint32_t top = shot.at(p.x, p.y);
     return top == kGreen || top == kMaskedGreen;
 }
 
 bool crossIn(const Picture& shot, int cell) {
-    const Rect& c = kCells[cell];
-    const uint32_t corner = shot.at(c.left + 10, c.top + 10);
+    const layout::Point p = layout::crossStart(cell);
+    const uint32_t corner = shot.at(p.x, p.y);
     return corner == kRed || corner == kMaskedRed;
 }
 
 std::string readBoard(const Picture& shot) {
-    if (shot.width < 574 || shot.height < 468) return "(no window)";
+    if (shot.width < layout::kWidth || shot.height < layout::kHeight) return "(no window)";
     std::string board;
     for (int cell = 0; cell < 9; ++cell) {
         const bool circle = circleIn(shot, cell);

@@ -1,5 +1,5 @@
-// The game's window as the real-window tests see it: its layout and colours, its board read from a
-// screenshot, and a fixture that starts it on a private Xvfb.
+// The game's window as the real-window tests see it: its colours, its board read from a
+// screenshot, and a fixture that starts it on a private Xvfb. The layout is in layout.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,33 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "layout.h"
 #include "x_harness.h"
 
 constexpr int kStartMs = 10000;  // the program's start under the sanitizers included
 
-// --- Layout and colours -------------------------------------------------------
-
-// Window pixels; all four edges belong to the rectangle.
-struct Rect {
-    int left, top, right, bottom;
-    constexpr int centreX() const { return (left + right) / 2; }
-    constexpr int centreY() const { return (top + bottom) / 2; }
-    constexpr bool holds(int x, int y) const {
-        return left <= x && x <= right && top <= y && y <= bottom;
-    }
-    constexpr Rect grown(int by) const { return {left - by, top - by, right + by, bottom + by}; }
-};
-
-// The game screen's board cells, by cell index, its buttons, and the tally's
-// number areas: wins, ties, losses.
-constexpr Rect kCells[9] = {{100, 62, 205, 166},  {206, 62, 305, 166},  {306, 62, 411, 166},
-                            {100, 166, 205, 270}, {206, 166, 305, 270}, {306, 167, 411, 270},
-                            {100, 270, 205, 379}, {206, 270, 305, 379}, {306, 270, 411, 379}};
-constexpr Rect kRestart{443, 142, 560, 178};
-constexpr Rect kNextGame{443, 213, 560, 249};
-constexpr Rect kWins{106, 432, 144, 453};
-constexpr Rect kTies{235, 432, 273, 453};
-constexpr Rect kLosses{368, 432, 406, 453};
+// --- Colours -------------------------------------------------------------------
 
 constexpr uint32_t kWhite = rgb(255, 255, 255);
 constexpr uint32_t kBrightGreen = rgb(0, 255, 0);  // a hovered button's dashed outline

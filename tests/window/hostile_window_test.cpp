@@ -29,31 +29,13 @@ constexpr long kPeakMemoryLimitKb = 300 * 1000;  // 300 MB resident for the pict
 
 constexpr uint32_t kBlack = rgb(0, 0, 0);
 
-struct Point {
-    int x, y;
-};
+using namespace layout;
 
 // Where to click for a move: centre and corners first.
 constexpr int kMoveOrder[9] = {4, 0, 2, 6, 8, 1, 3, 5, 7};
 
-constexpr Rect kTally[3] = {kWins, kTies, kLosses};
-
 // Over no button and no cell on either screen.
-constexpr Point kNowhere = {480, 320};
-
-// A setup option: where it is pressed and the green frame its choice gets.
-struct Option {
-    Point press;
-    Rect frame;
-};
-constexpr Option kEasy = {{230, 150}, {183, 122, 285, 173}};
-constexpr Option kHard = {{400, 150}, {348, 122, 450, 173}};
-constexpr Option kYouFirst = {{230, 270}, {183, 246, 285, 297}};
-constexpr Option kComputerFirst = {{400, 270}, {348, 246, 450, 297}};
-constexpr Option kCircle = {{230, 400}, {182, 373, 284, 427}};
-constexpr Point kStart = {530, 440};
-
-Point centre(const Rect& r) { return {r.centreX(), r.centreY()}; }
+constexpr Point kNowhere = kRest;
 
 // --- What the board shows ------------------------------------------------
 
@@ -283,7 +265,7 @@ public:
 // it: black, with each picture that must show put at (0, 0), clipped.
 class ScreenModel {
 public:
-    ScreenModel() : picture(filled(574, 468, kBlack)) {}
+    ScreenModel() : picture(filled(kWidth, kHeight, kBlack)) {}
 
     void put(const Picture& shown) {
         for (int y = 0; y < std::min(shown.height, picture.height); ++y)
@@ -335,17 +317,17 @@ protected:
 
     // Hovers the first option once the pause is over, then presses each in
     // turn, each framed in green by the message after its press.
-    void choose(std::initializer_list<const Option*> options) {
-        const Rect& first = (*options.begin())->frame;
-        server.movePointer(window, (*options.begin())->press.x, (*options.begin())->press.y);
-        const Rect button = {first.left + 1, first.top + 1, first.right - 1, first.bottom - 1};
-        ASSERT_TRUE(waitFor([&](const Picture& s) { return showsHover(s, button); }))
+    void choose(std::initializer_list<Rect> options) {
+        const Rect& first = *options.begin();
+        server.movePointer(window, first.centreX(), first.centreY());
+        ASSERT_TRUE(waitFor([&](const Picture& s) { return showsHover(s, first); }))
             << "no dashed outline on the hovered option; screenshot in "
             << keep(shot, "setup-hover");
-        for (const Option* option : options) {
-            click(option->press);
-            ASSERT_TRUE(waitFor([&](const Picture& s) { return showsFrame(s, option->frame); }))
-                << "no green frame at (" << option->frame.left << ", " << option->frame.top
+        for (const Rect& option : options) {
+            click(option.centre());
+            const Rect frame = frameOf(option);
+            ASSERT_TRUE(waitFor([&](const Picture& s) { return showsFrame(s, frame); }))
+                << "no green frame at (" << frame.left << ", " << frame.top
                 << "); screenshot in " << keep(shot, "setup-frame");
         }
     }
@@ -353,7 +335,7 @@ protected:
     // Start, then a motion off the board: the game screen's first message
     // draws the tally.
     void startPlaying() {
-        click(kStart);
+        click(kStart.centre());
         server.movePointer(window, kNowhere.x, kNowhere.y);
         ASSERT_TRUE(waitFor(showsTally))
             << "no tally on the game screen; screenshot in " << keep(shot, "game-tally");
@@ -370,7 +352,7 @@ protected:
         ASSERT_GE(cell, 0) << "the board is full, yet no banner; screenshot in "
                            << keep(shot, "full-board");
         const int circles = countMarks(shot, Mark::circle);
-        click(centre(kCells[cell]));
+        click(kCells[cell].centre());
         ASSERT_TRUE(waitFor([&](const Picture& s) {
             return showsBanner(s) || (markIn(s, cell) == Mark::circle &&
                                       countMarks(s, Mark::cross) == circles + 1);
@@ -452,13 +434,13 @@ TEST_P(HostilePictures, LeaveTheGamePlayable) {
     if (HasFatalFailure()) return;
 
     // Hard, then Easy: Hard's frame stays where no setup picture covers it.
-    choose({&kHard, &kEasy, &kYouFirst, &kCircle});
+    choose({kHard, kEasy, kYouFirst, kCircle});
     if (HasFatalFailure()) return;
     if (draws(1)) model.put(shown[1]);
     EXPECT_TRUE(model.matches(shot)) << "the setup screen does not show what it should under "
                                         "its frames; screenshot in "
                                      << keep(shot, "hostile-" + name + "-setup");
-    EXPECT_EQ(showsFrame(shot, kHard.frame), !covers(1, kHard.frame))
+    EXPECT_EQ(showsFrame(shot, frameOf(kHard)), !covers(1, frameOf(kHard)))
         << "the frame of the choice given up; screenshot in "
         << keep(shot, "hostile-" + name + "-setup");
 
@@ -469,10 +451,10 @@ TEST_P(HostilePictures, LeaveTheGamePlayable) {
     EXPECT_TRUE(model.matches(shot)) << "the game screen does not show what it should under "
                                         "its tally; screenshot in "
                                      << keep(shot, "hostile-" + name + "-game");
-    EXPECT_EQ(showsFrame(shot, kEasy.frame), !covers(2, kEasy.frame))
+    EXPECT_EQ(showsFrame(shot, frameOf(kEasy)), !covers(2, frameOf(kEasy)))
         << "the setup screen's frame; screenshot in " << keep(shot, "hostile-" + name + "-game");
 
-    server.movePointer(window, centre(kRestart).x, centre(kRestart).y);
+    server.movePointer(window, kRestart.centreX(), kRestart.centreY());
     EXPECT_TRUE(waitFor([](const Picture& s) { return showsHover(s, kRestart); }))
         << "no dashed outline on restart; screenshot in " << keep(shot, "hostile-restart");
 
@@ -481,7 +463,7 @@ TEST_P(HostilePictures, LeaveTheGamePlayable) {
     bool decided = false;
     playOneMove(decided);
     if (HasFatalFailure()) return;
-    const Point top = {centre(kCells[4]).x, centre(kCells[4]).y - 40};
+    const Point top = circleTop(4);
     EXPECT_TRUE(waitFor([&](const Picture& s) { return s.at(top.x, top.y) == kMaskedGreen; }))
         << "the circle under the pointer is not masked; screenshot in " << keep(shot, "masked");
     server.movePointer(window, kNowhere.x, kNowhere.y);
@@ -493,7 +475,7 @@ TEST_P(HostilePictures, LeaveTheGamePlayable) {
     if (!decided) playUntilDecided();
     if (HasFatalFailure()) return;
     EXPECT_TRUE(showsTally(shot)) << "screenshot in " << keep(shot, "tally");
-    server.movePointer(window, centre(kNextGame).x, centre(kNextGame).y);
+    server.movePointer(window, kNextGame.centreX(), kNextGame.centreY());
     EXPECT_TRUE(waitFor([](const Picture& s) { return showsHover(s, kNextGame); }))
         << "no dashed outline on next game after the game; screenshot in "
         << keep(shot, "hostile-next-game");
@@ -558,14 +540,14 @@ TEST_P(CloseBoxInPlay, EndsTheProgramAtOnceWithStatusZero) {
     if (HasFatalFailure()) return;
 
     const bool computerBegins = state == State::beforeTheComputersFirstMove;
-    choose({state == State::inTheGameOverWait ? &kHard : &kEasy,
-            computerBegins ? &kComputerFirst : &kYouFirst, &kCircle});
+    choose({state == State::inTheGameOverWait ? kHard : kEasy,
+            computerBegins ? kComputerFirst : kYouFirst, kCircle});
     if (HasFatalFailure()) return;
 
     model.put(gamePicture);
     if (computerBegins) {
         // Entered on the release of Start; the computer waits for the next message.
-        click(kStart);
+        click(kStart.centre());
         ASSERT_TRUE(waitFor([&](const Picture& s) { return model.matches(s); }))
             << "the game picture did not show; screenshot in " << keep(shot, "close-entry");
         sleepFor(200);

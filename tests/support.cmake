@@ -1,0 +1,13 @@
+# The test side shared by the tests and the benchmarks: the screens' layout, the real-window harness and a player's steps.
+include_guard(GLOBAL)
+
+# The layout the tests and benchmarks expect (layout.h), written apart from the game's constants.
+add_library(test_layout INTERFACE)
+target_include_directories(test_layout INTERFACE ${CMAKE_CURRENT_LIST_DIR})
+
+# Xvfb, programs started on it, XTest input and screenshots (window/x_harness.h).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11 xtst)
+add_library(x_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/window/x_harness.cpp)
+target_include_directories(x_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR}/window)
+target_link_libraries(x_harness PUBLIC PkgConfig::XLIB PkgConfig::SPNG PRIVATE noughts_warnings)
