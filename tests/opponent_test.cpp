@@ -143,21 +143,25 @@ TEST_F(OpponentTest, NoListedCellOrUnknownDifficultyDoesNothing) {
 }
 
 TEST_F(OpponentTest, DrawsItsMarkInItsColourAndLeavesNoTrialMark) {
-    // The player (circle) threatens the top row: the cross blocks at cell 2,
-    // drawn in red; the circle's trial marks are all taken back.
-    setBoard("OO..X....");
-    listEmpty();
-    chooseComputerMove(MarkCross, emptyCells, DifficultyHard);
-    EXPECT_EQ(boardText(), "OOX.X....");
-    const layout::Point cross = layout::crossStart(2);
-    EXPECT_EQ(windowPixel(cross.x, cross.y), rgb(170, 0, 0));
-
-    setBoard("XX..O....");
-    listEmpty();
-    chooseComputerMove(MarkCircle, emptyCells, DifficultyHard);
-    EXPECT_EQ(boardText(), "XXO.O....");
-    const layout::Point circle = layout::circleTop(2);
-    EXPECT_EQ(windowPixel(circle.x, circle.y), rgb(0, 170, 0));
+    // The player threatens the top row: the computer blocks at cell 2, in its
+    // colour; the player's trial marks are all taken back.
+    struct Case {
+        Mark computer;
+        const char* before;
+        const char* after;
+        layout::Point markPixel;  // a pixel the mark in cell 2 always sets
+        uint32_t colour;
+    } const cases[] = {
+        {MarkCross, "OO..X....", "OOX.X....", layout::crossStart(2), rgb(170, 0, 0)},
+        {MarkCircle, "XX..O....", "XXO.O....", layout::circleTop(2), rgb(0, 170, 0)},
+    };
+    for (const Case& c : cases) {
+        setBoard(c.before);
+        listEmpty();
+        chooseComputerMove(c.computer, emptyCells, DifficultyHard);
+        EXPECT_EQ(boardText(), c.after);
+        EXPECT_EQ(windowPixel(c.markPixel.x, c.markPixel.y), c.colour) << c.before;
+    }
 }
 
 TEST_F(OpponentTest, ChoiceFrequenciesOnAnEmptyBoard) {

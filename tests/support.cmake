@@ -11,3 +11,7 @@ pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11 xtst)
 add_library(x_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/window/x_harness.cpp)
 target_include_directories(x_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR}/window)
 target_link_libraries(x_harness PUBLIC PkgConfig::XLIB PkgConfig::SPNG PRIVATE noughts_warnings)
+
+# A player's steps through the game's window (window/game_steps.h), without GoogleTest.
+add_library(game_steps STATIC ${CMAKE_CURRENT_LIST_DIR}/window/game_steps.cpp)
+target_link_libraries(game_steps PUBLIC x_harness test_layout PRIVATE noughts_warnings)

@@ -260,8 +260,7 @@ int marksOn(const std::string& board) {
 class PlayedGame : public DrivenGame {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(readPng(kSourceDir + "/source/mode.png", setupArt));
-        ASSERT_TRUE(readPng(kSourceDir + "/source/main_page.png", gameArt));
+        ASSERT_TRUE(pictures.read(kSourceDir));
         launch(kProgram, kSourceDir);
     }
 
@@ -270,7 +269,7 @@ protected:
         Picture s = server.screenshot(window);
         return s.width == kWidth && s.height == kHeight ? s : Picture();
     }
-    void moveTo(int x, int y) { server.movePointer(window, x, y); }
+    void moveTo(int x, int y) { player->moveTo(x, y); }
     void press(int x, int y) {
         moveTo(x, y);
         server.button(1, true);
@@ -324,14 +323,13 @@ protected:
     bool showsGame(const Picture& s) const { return showsArt(s, gameArt, gameOverdraw()); }
 
     // The first motion brings the welcome picture; the one after the pause, the setup screen.
+    // Then the whole setup picture shows, without frames.
     void reachSetupScreen() {
-        rest();
-        ASSERT_TRUE(await("the welcome picture", [](const Picture& s) { return !s.allBlack(); }));
-        rest();
-        ASSERT_TRUE(await(
-            "the setup screen after the welcome pause",
-            [&](const Picture& s) { return showsSetup(s) && framesAre(s, setupArt, {}); }, nullptr,
-            kWaitMs + 1000));
+        player->waitMs = kWaitMs + 1000;
+        ASSERT_NO_FATAL_FAILURE(expectReached(::reachSetupScreen(*player, pictures)));
+        ASSERT_TRUE(await("the setup screen without frames", [&](const Picture& s) {
+            return showsSetup(s) && framesAre(s, setupArt, {});
+        }));
     }
 
     // Clicks the options, each framed from its release on.
@@ -457,8 +455,9 @@ protected:
         FAIL() << "no game of " << kMaxGames << " ended as wanted:\n" << log;
     }
 
-    Picture setupArt;
-    Picture gameArt;
+    ScreenPictures pictures;
+    const Picture& setupArt = pictures.setup;
+    const Picture& gameArt = pictures.game;
     int restIndex = 0;
     std::vector<Rect> chosen;  // the options framed on the setup screen
     Tally zeros;               // the tally areas showing 0

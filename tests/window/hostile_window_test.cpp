@@ -61,12 +61,6 @@ int countMarks(const Picture& shot, Mark mark) {
     return count;
 }
 
-bool showsBanner(const Picture& shot) {
-    for (uint32_t pixel : shot.pixels)
-        if (pixel == kMagenta) return true;
-    return false;
-}
-
 // Each number area: its top-left corner white and a digit inside, black
 // text smoothed to greys.
 bool showsTally(const Picture& shot) {
