@@ -1,9 +1,8 @@
 // Layout checks on the screen pictures in source/: size, button faces, board grid and tally captions.
 //
-// Run from the repository root; the pictures are read by the relative paths the game uses.
+// Run from the repository root; the pictures are read by the relative paths the game uses, with the
+// tests' PNG reader, transparent parts over black as the game shows them.
 // Rectangles are left, top, right, bottom in window pixels, all four edges inclusive.
-#include <spng.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,62 +14,29 @@
 #include <vector>
 
 #include "layout.h"
+#include "picture_file.h"
 
 namespace {
 
 using namespace layout;
 
-// One decoded picture as 0xRRGGBB values, row by row; empty when the file could not be read.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Picture decodePng(const std::string& path) {
-    Picture picture;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return picture;
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-
-    spng_ctx* ctx = spng_ctx_new(0);
-    spng_ihdr ihdr{};
-    size_t size = 0;
-    std::vector<unsigned char> rgb;
-    bool ok = ctx != nullptr && spng_set_png_buffer(ctx, bytes.data(), bytes.size()) == 0 &&
-              spng_get_ihdr(ctx, &ihdr) == 0 && spng_decoded_image_size(ctx, SPNG_FMT_RGB8, &size) == 0;
-    if (ok) {
-        rgb.resize(size);
-        ok = spng_decode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_RGB8, 0) == 0;
-    }
-    spng_ctx_free(ctx);
-    if (!ok) return picture;
-
-    picture.width = static_cast<int>(ihdr.width);
-    picture.height = static_cast<int>(ihdr.height);
-    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
-    for (size_t i = 0; i < picture.pixels.size(); ++i)
-        picture.pixels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-    return picture;
-}
-
 // Each picture is decoded once per run and shared by all rows that look at it.
 const Picture& picture(const std::string& name) {
     static std::map<std::string, Picture> cache;
     auto found = cache.find(name);
-    if (found == cache.end()) found = cache.emplace(name, decodePng("source/" + name + ".png")).first;
+    if (found == cache.end()) {
+        Picture decoded;
+        if (!readPng("source/" + name + ".png", decoded)) decoded = Picture();
+        found = cache.emplace(name, decoded).first;
+    }
     return found->second;
 }
 
+// A colour as RRGGBB.
 std::string hex(uint32_t colour) {
     char text[8];
-    std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(colour));
+    std::snprintf(text, sizeof text, "%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF,
+                  (colour >> 16) & 0xFF);
     return text;
 }
 

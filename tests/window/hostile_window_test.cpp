@@ -2,7 +2,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spng.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -149,28 +148,7 @@ std::vector<uint8_t> shortPng(uint32_t width, uint32_t height) {
 // inflates to width x height pixels.
 std::vector<uint8_t> blackPng(uint32_t width, uint32_t height) {
     const std::vector<uint8_t> rows(static_cast<size_t>((width + 7) / 8) * height, 0);
-    std::vector<uint8_t> png;
-    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
-    if (context == nullptr) return png;
-    spng_ihdr header{};
-    header.width = width;
-    header.height = height;
-    header.bit_depth = 1;
-    header.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
-    size_t length = 0;
-    int error = 0;
-    void* encoded = nullptr;
-    if (spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1) == 0 &&
-        spng_set_ihdr(context, &header) == 0 &&
-        spng_encode_image(context, rows.data(), rows.size(), SPNG_FMT_PNG,
-                          SPNG_ENCODE_FINALIZE) == 0)
-        encoded = spng_get_png_buffer(context, &length, &error);
-    spng_ctx_free(context);
-    if (encoded == nullptr) return png;
-    const uint8_t* begin = static_cast<const uint8_t*>(encoded);
-    png.assign(begin, begin + length);
-    std::free(encoded);
-    return png;
+    return encodePng(width, height, kPngGrey, 1, rows);
 }
 
 Picture filled(int width, int height, uint32_t pixel) {
