@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -101,15 +102,6 @@ bool writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     return static_cast<bool>(file);
 }
 
-uint32_t crc32(const uint8_t* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void putBigEndian(std::vector<uint8_t>& bytes, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8)
         bytes.push_back(static_cast<uint8_t>(value >> shift));
@@ -120,7 +112,7 @@ void putChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uin
     const size_t start = png.size();
     png.insert(png.end(), type, type + 4);
     png.insert(png.end(), data.begin(), data.end());
-    putBigEndian(png, crc32(png.data() + start, png.size() - start));
+    putBigEndian(png, static_cast<uint32_t>(crc32_z(0, png.data() + start, png.size() - start)));
 }
 
 // An RGBA picture of width x height whose image data stops after two rows:
