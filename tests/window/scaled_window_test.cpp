@@ -9,11 +9,11 @@
 
 namespace {
 
+using namespace layout;
+
 const std::string kProgram = DRIVEN_PROGRAM;
 const std::string kSourceDir = SOURCE_DIR;
 
-constexpr int kWidth = 574;
-constexpr int kHeight = 468;
 constexpr int kScreenMs = 3000;  // for a screen to show after the input that brings it
 
 // --- The window's size ---------------------------------------------------------
@@ -146,7 +146,7 @@ TEST_F(DoubledScreens, ShowEachPixelAsATwoByTwoBlockAndTakeClicksAtDoubledPositi
     ASSERT_NO_FATAL_FAILURE(expectSameScreen("setup-hover"));
     click(kEasy);
     ASSERT_NO_FATAL_FAILURE(expectSameScreen("setup-easy"));
-    click(kYou);
+    click(kYouFirst);
     ASSERT_NO_FATAL_FAILURE(expectSameScreen("setup-you"));
     click(kCircle);
     ASSERT_NO_FATAL_FAILURE(expectSameScreen("setup-circle"));

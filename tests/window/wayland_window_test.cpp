@@ -9,11 +9,11 @@
 
 namespace {
 
+using namespace layout;
+
 const std::string kProgram = DRIVEN_PROGRAM;
 const std::string kSourceDir = SOURCE_DIR;
 
-constexpr int kWidth = 574;
-constexpr int kHeight = 468;
 constexpr int kScreenMs = 3000;
 constexpr uint32_t kBackground = rgb(32, 64, 96);  // Weston's, as the harness sets it
 
