@@ -1,0 +1,161 @@
+// Text on a canvas in the web build: the browser renders the glyphs' coverage, which is blended into the canvas.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cwchar>
+#include <vector>
+
+#include "canvas.h"
+#include "platform.h"
+#include "text.h"
+#include "text_common.h"
+
+// The page serves one face, AR PL UMing cut down to the characters the game
+// draws, as the web font "AR PL UMing"; every face name draws with it (the
+// game names only the Song face). Its metrics come from the font file, read
+// when the page was built: units per em, the cell's ascent and descent
+// (OS/2 usWinAscent, usWinDescent) and the average character width (OS/2
+// xAvgCharWidth). The sizes follow the desktop's rules: a positive height is
+// the cell, a negative one the em; a width is the average character width the
+// glyphs are stretched to. Each glyph stands at a whole pixel and advances by
+// its own width rounded, as on the desktop.
+
+// Fills metrics with units per em, ascent, descent and average width; false
+// while the page has no usable font.
+EM_JS(int, webFontMetrics, (int* metrics), {
+    var font = Module.noughtsFont;
+    if (!font || !font.loaded) return 0;
+    HEAP32[(metrics >> 2) + 0] = font.unitsPerEm;
+    HEAP32[(metrics >> 2) + 1] = font.ascent;
+    HEAP32[(metrics >> 2) + 2] = font.descent;
+    HEAP32[(metrics >> 2) + 3] = font.averageWidth;
+    return 1;
+});
+
+// Draws length characters (UTF-32) white on a transparent area of width x
+// height, each at its whole-pixel pen position from penX along the baseline,
+// the em emY pixels tall and stretched to emX wide; writes the advances'
+// total and, when coverage is not null, each pixel's coverage (0..255) row
+// by row. Returns the total advance.
+EM_JS(int, webRenderText, (const wchar_t* text, int length, double emX, double emY, int penX,
+                           int baseline, int width, int height, uint8_t* coverage), {
+    var store = Module.noughtsTextStore;
+    if (!store) {
+        var canvas = document.createElement('canvas');
+        store = Module.noughtsTextStore = {
+            canvas: canvas, context: canvas.getContext('2d', {willReadFrequently: true})
+        };
+    }
+    var context = store.context;
+    var stretch = emX / emY;
+    context.setTransform(1, 0, 0, 1, 0, 0);
+    context.font = emY + 'px "AR PL UMing"';
+    var characters = [];
+    var advances = [];
+    var total = 0;
+    for (var i = 0; i < length; ++i) {
+        var character = String.fromCodePoint(HEAPU32[(text >> 2) + i]);
+        var advance = Math.round(context.measureText(character).width * stretch);
+        characters.push(character);
+        advances.push(advance);
+        total += advance;
+    }
+    if (!coverage || width <= 0 || height <= 0) return total;
+    if (store.canvas.width < width || store.canvas.height < height) {
+        store.canvas.width = Math.max(width, store.canvas.width);
+        store.canvas.height = Math.max(height, store.canvas.height);
+    }
+    context.setTransform(1, 0, 0, 1, 0, 0);
+    context.clearRect(0, 0, width, height);
+    context.font = emY + 'px "AR PL UMing"';
+    context.fillStyle = '#fff';
+    context.textBaseline = 'alphabetic';
+    context.setTransform(stretch, 0, 0, 1, 0, 0);
+    var pen = penX;
+    for (var i = 0; i < length; ++i) {
+        context.fillText(characters[i], pen / stretch, baseline);
+        pen += advances[i];
+    }
+    var pixels = context.getImageData(0, 0, width, height).data;
+    for (var p = 0, n = width * height; p < n; ++p) HEAPU8[coverage + p] = pixels[4 * p + 3];
+    return total;
+});
+
+namespace {
+
+int roundedDivide(int64_t numerator, int64_t denominator) {
+    return static_cast<int>((numerator + denominator / 2) / denominator);
+}
+
+}  // namespace
+
+void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int right, int bottom,
+                    unsigned format) {
+    if (text == nullptr || text[0] == 0) return;
+    int metrics[4] = {};
+    if (webFontMetrics(metrics) == 0) return;
+    // An average width outside an eighth to three quarters of the em counts
+    // full-width ideographs (or is missing): half an em stands in, as on the desktop.
+    int average = metrics[3];
+    if (average < metrics[0] / 8 || average > metrics[0] * 3 / 4) average = metrics[0] / 2;
+    struct {
+        int unitsPerEm, ascent, descent, averageWidth;
+    } const face = {metrics[0], metrics[1], metrics[2], average};
+    if (face.unitsPerEm <= 0 || face.ascent + face.descent <= 0 || face.averageWidth <= 0) return;
+    const TargetSettings& state = canvas.state;
+    const int64_t cellUnits = face.ascent + face.descent;
+    int cellHeight;
+    int ascent;
+    double emY;
+    if (state.textHeight < 0) {
+        const int64_t em = -static_cast<int64_t>(state.textHeight);
+        emY = static_cast<double>(em);
+        cellHeight = roundedDivide(em * cellUnits, face.unitsPerEm);
+        ascent = roundedDivide(em * face.ascent, face.unitsPerEm);
+    } else {
+        cellHeight = state.textHeight == 0 ? kDefaultCellHeight : state.textHeight;
+        emY = static_cast<double>(cellHeight) * face.unitsPerEm / static_cast<double>(cellUnits);
+        ascent = roundedDivide(int64_t{cellHeight} * face.ascent, cellUnits);
+    }
+    double emX = emY;
+    if (state.textWidth != 0)
+        emX = std::abs(static_cast<double>(state.textWidth)) * face.unitsPerEm / face.averageWidth;
+    emX = std::max(emX, 1.0);
+    emY = std::max(emY, 1.0);
+
+    const int length = static_cast<int>(std::min<size_t>(std::wcslen(text), 1 << 16));
+    const int width = webRenderText(text, length, emX, emY, 0, 0, 0, 0, nullptr);
+    if (width > (1 << 24)) return;  // keeps the layout arithmetic in int
+
+    TextLine placed;
+    if (!placeTextLine(canvas, left, top, right, bottom, format, width, cellHeight, placed)) return;
+    const Clip& clip = placed.clip;
+    // The glyphs' coverage over the part of the text's box, widened for
+    // overhanging glyphs, that the clip lets show.
+    const int margin = cellHeight;
+    const int areaLeft = std::max(placed.x - margin, clip.left);
+    const int areaTop = std::max(placed.y - margin, clip.top);
+    const int areaRight = std::min(placed.x + width + margin, clip.right);
+    const int areaBottom = std::min(placed.y + cellHeight + margin, clip.bottom);
+    if (areaLeft >= areaRight || areaTop >= areaBottom) return;
+    const int areaWidth = areaRight - areaLeft;
+    const int areaHeight = areaBottom - areaTop;
+    static std::vector<uint8_t> coverage;  // reused: the game thread only
+    coverage.assign(static_cast<size_t>(areaWidth) * areaHeight, 0);
+    webRenderText(text, length, emX, emY, placed.x - areaLeft, placed.y + ascent - areaTop,
+                  areaWidth, areaHeight, coverage.data());
+
+    for (int row = 0; row < areaHeight; ++row) {
+        const uint8_t* from = coverage.data() + static_cast<size_t>(row) * areaWidth;
+        uint32_t* to = canvas.pixels.data() + static_cast<size_t>(areaTop + row) * canvas.width + areaLeft;
+        for (int column = 0; column < areaWidth; ++column) {
+            const uint32_t alpha = from[column];
+            if (alpha == 255)
+                to[column] = state.textColor;
+            else if (alpha != 0)
+                to[column] = blend(state.textColor, to[column], alpha);
+        }
+    }
+}
