@@ -68,7 +68,10 @@ EM_JS(void, webOpenWindow, (int width, int height), {
     var web = Module.noughtsWeb = {
         canvas: canvas, context: context, image: context.createImageData(width, height),
         waiter: null, checkQueued: false, timer: 0, closed: false, listeners: [],
-        presents: 0, presentMilliseconds: 0
+        presents: 0, presentMilliseconds: 0,
+        input: function(kind, x, y, keyCode, flags, wheel) {
+            Module._webInput(kind, x, y, keyCode, flags, wheel);
+        }
     };
     var scrollKeys = {32: 1, 33: 1, 34: 1, 35: 1, 36: 1, 37: 1, 38: 1, 39: 1, 40: 1};
     var extendedCodes = {ArrowLeft: 1, ArrowUp: 1, ArrowRight: 1, ArrowDown: 1, Insert: 1,
@@ -88,7 +91,7 @@ EM_JS(void, webOpenWindow, (int width, int height), {
             y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
         }
         var buttons = event.buttons === undefined ? 0 : event.buttons;
-        Module._webInput(kind, x, y, keyCode, flags(event, buttons) | extra, wheel);
+        web.input(kind, x, y, keyCode, flags(event, buttons) | extra, wheel);
     }
     function listen(type, handler, options) {
         canvas.addEventListener(type, handler, options);
@@ -117,7 +120,7 @@ EM_JS(void, webOpenWindow, (int width, int height), {
         if (scrollKeys[event.keyCode]) event.preventDefault();
         var extra = (extendedCodes[event.code] ? 32 : 0) |
                     (kind === 0x0101 || event.repeat ? 64 : 0);
-        Module._webInput(kind, 0, 0, event.keyCode & 255, flags(event, 0) | extra, 0);
+        web.input(kind, 0, 0, event.keyCode & 255, flags(event, 0) | extra, 0);
     }
     listen('keydown', function(event) { key(0x0100, event); });
     listen('keyup', function(event) { key(0x0101, event); });

@@ -42,9 +42,12 @@ export async function launch() {
 
 export const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
-// Opens the page and waits until the game has opened its window.
-export async function openGame(browser, url) {
+// Opens the page and waits until the game has opened its window. With
+// clockMs, the page's clock (Date) stands still at that time, so the game
+// seeds its random numbers with it.
+export async function openGame(browser, url, clockMs = null) {
   const page = await browser.newPage();
+  if (clockMs !== null) await page.evaluateOnNewDocument(ms => { Date.now = () => ms; }, clockMs);
   await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1});
   const errors = [];
   page.on('pageerror', error => errors.push(String(error)));
