@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "canvas.h"
@@ -85,6 +88,45 @@ EM_JS(int, webRenderText, (const wchar_t* text, int length, double emX, double e
 
 namespace {
 
+// The browser's answers kept for the texts drawn again and again (the tally
+// is redrawn for every message): a line's advances, and its coverage over one
+// area. Past kMaxLines the cache is emptied and refills on demand.
+constexpr size_t kMaxLines = 32;
+
+struct LineKey {
+    std::wstring text;
+    double emX;
+    double emY;
+    int penX;      // the pen's start and the baseline in the area; 0 and an
+    int baseline;  // empty area for the advances alone
+    int width;
+    int height;
+    bool operator<(const LineKey& other) const {
+        return std::tie(text, emX, emY, penX, baseline, width, height) <
+               std::tie(other.text, other.emX, other.emY, other.penX, other.baseline, other.width,
+                        other.height);
+    }
+};
+
+struct RenderedLine {
+    int advance = 0;
+    std::vector<uint8_t> coverage;
+};
+
+// Asks the browser once per key; game thread only.
+const RenderedLine& render(const LineKey& key) {
+    static std::map<LineKey, RenderedLine> lines;
+    auto known = lines.find(key);
+    if (known != lines.end()) return known->second;
+    if (lines.size() >= kMaxLines) lines.clear();
+    RenderedLine line;
+    line.coverage.assign(static_cast<size_t>(key.width) * key.height, 0);
+    line.advance = webRenderText(key.text.data(), static_cast<int>(key.text.size()), key.emX, key.emY,
+                                 key.penX, key.baseline, key.width, key.height,
+                                 key.width > 0 ? line.coverage.data() : nullptr);
+    return lines.emplace(key, std::move(line)).first->second;
+}
+
 int roundedDivide(int64_t numerator, int64_t denominator) {
     return static_cast<int>((numerator + denominator / 2) / denominator);
 }
@@ -125,8 +167,8 @@ void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int 
     emX = std::max(emX, 1.0);
     emY = std::max(emY, 1.0);
 
-    const int length = static_cast<int>(std::min<size_t>(std::wcslen(text), 1 << 16));
-    const int width = webRenderText(text, length, emX, emY, 0, 0, 0, 0, nullptr);
+    const std::wstring line(text, std::min<size_t>(std::wcslen(text), 1 << 16));
+    const int width = render({line, emX, emY, 0, 0, 0, 0}).advance;
     if (width > (1 << 24)) return;  // keeps the layout arithmetic in int
 
     TextLine placed;
@@ -142,10 +184,9 @@ void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int 
     if (areaLeft >= areaRight || areaTop >= areaBottom) return;
     const int areaWidth = areaRight - areaLeft;
     const int areaHeight = areaBottom - areaTop;
-    static std::vector<uint8_t> coverage;  // reused: the game thread only
-    coverage.assign(static_cast<size_t>(areaWidth) * areaHeight, 0);
-    webRenderText(text, length, emX, emY, placed.x - areaLeft, placed.y + ascent - areaTop,
-                  areaWidth, areaHeight, coverage.data());
+    const std::vector<uint8_t>& coverage =
+        render({line, emX, emY, placed.x - areaLeft, placed.y + ascent - areaTop, areaWidth,
+                areaHeight}).coverage;
 
     for (int row = 0; row < areaHeight; ++row) {
         const uint8_t* from = coverage.data() + static_cast<size_t>(row) * areaWidth;

@@ -25,6 +25,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 #include "backend.h"
@@ -176,8 +177,8 @@ EM_JS(void, webShow, (const uint32_t* pixels, int width, int height), {
     var web = Module.noughtsWeb;
     if (web.image.width !== width || web.image.height !== height)
         web.image = web.context.createImageData(width, height);
-    var to = new Uint32Array(web.image.data.buffer);
-    var from = HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
+    var to = new Int32Array(web.image.data.buffer);
+    var from = HEAP32.subarray(pixels >> 2, (pixels >> 2) + width * height);
     for (var i = 0; i < from.length; ++i) to[i] = from[i] | 0xFF000000;
     web.context.putImageData(web.image, 0, 0);
 });
@@ -246,6 +247,18 @@ int __wrap_pthread_cond_wait(pthread_cond_t*, pthread_mutex_t*) {
 int __wrap_pthread_cond_signal(pthread_cond_t*) {
     webInputQueued();
     return 0;
+}
+
+// The C library's memcpy hands every copy of 512 bytes or more to JavaScript
+// (copyWithin), which costs more than the copy for a picture row: a
+// setup-screen message copies 468 of them. This file is built with bulk
+// memory, so that such a copy is one wasm memory.copy here. Linked in place
+// of memcpy (-Wl,--wrap).
+void* __real_memcpy(void* to, const void* from, size_t size);
+
+void* __wrap_memcpy(void* to, const void* from, size_t size) {
+    if (size < 512) return __real_memcpy(to, from, size);
+    return __builtin_memcpy(to, from, size);
 }
 
 }  // extern "C"
