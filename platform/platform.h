@@ -6,7 +6,8 @@
 // settings; a new target starts with line white, PS_SOLID, width 1; fill white,
 // BS_SOLID; R2_COPYPEN; text white on an opaque black background.
 //
-// On Windows this header must be included before <windows.h>.
+// On Windows it comes before <windows.h>, whose macros take over some of its
+// names: the platform's Windows files include <windows.h> through windows_api.h.
 #pragma once
 
 #include <cstdint>

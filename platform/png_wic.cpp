@@ -1,17 +1,11 @@
 // PNG decoding into a canvas on Windows, with the Windows Imaging Component.
 #include "png.h"
 
-// Our headers before <windows.h>, whose macros then take over some of their names (WM_*,
-// TRANSPARENT and the like) with the same values.
 #include "canvas.h"
 #include "platform.h"
 #include "png_common.h"
+#include "windows_api.h"  // after our headers: its macros take over some of their names
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <wincodec.h>
 #include <zlib.h>
 

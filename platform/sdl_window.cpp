@@ -414,10 +414,6 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
 
 }  // namespace
 
-// Sanitizer builds: SDL_Quit unloads libdbus (loaded for input methods)
-// without shutting it down, so what libdbus still holds looks leaked.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 void wakeWindowThread() { pushEvent(kWakeCode); }
 
 void openWindow(int width, int height, int) {

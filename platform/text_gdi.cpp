@@ -1,18 +1,10 @@
 // Text on a canvas on Windows: GDI renders the glyphs' coverage, which is blended into the canvas.
 #include "text.h"
 
-// Our headers before <windows.h>, whose macros then take over some of their names (WM_*,
-// TRANSPARENT and the like) with the same values.
 #include "canvas.h"
 #include "platform.h"
 #include "text_common.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
+#include "windows_api.h"  // after our headers: its macros take over some of their names
 #include "gdi_bitmap.h"
 
 #include <algorithm>

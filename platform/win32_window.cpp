@@ -20,19 +20,11 @@
 // Does not implement: more than one window, resizing, text input, the
 // horizontal wheel and the extra mouse buttons.
 
-// Our headers before <windows.h>, whose macros then take over some of their names (WM_*,
-// TRANSPARENT and the like) with the same values.
 #include "backend.h"
 #include "input_queue.h"
 #include "platform.h"
 #include "present_rule.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
+#include "windows_api.h"  // after our headers: its macros take over some of their names
 #include "gdi_bitmap.h"
 
 #include <algorithm>

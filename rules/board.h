@@ -21,7 +21,8 @@ constexpr int16_t NoCell = 9;
 
 // [row][column], rows top to bottom; the nine cells also form one sequence in
 // index order. Written by the player's move, the computer's move (and its
-// trial marks, always taken back) and clearBoard; empty at start.
+// trial marks, always taken back) and clearBoard; empty at start. Put back by
+// resetGameGlobals (tests/game_state.h).
 struct Board {
     Mark cells[3][3];
 };

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "screens/board_view.h"
-#include "screens/settings.h"
+#include "rules/game_settings.h"
+#include "screens/draw_mark.h"
 
 namespace {
 

@@ -5,10 +5,12 @@
 
 #include "platform.h"
 #include "rules/board.h"
+#include "screens/draw_mark.h"
 
 // The highlighted cell's pixels as they were before the highlight, plus any
 // mark drawn into them since; its (0, 0) is the cell's (left, top). Empty
-// until a cell is first highlighted; lives from start-up to exit.
+// until a cell is first highlighted; lives from start-up to exit. Emptied again
+// by resetGameGlobals (tests/game_state.h).
 extern IMAGE cellBackup;
 
 // Finds the cell under the message's pointer (edges excluded), puts back the
@@ -25,8 +27,3 @@ void placeHumanMark(int16_t cell, int16_t* turn, Mark humanMark);
 // Draws the mark into cellBackup in its own coordinates, so that the cell
 // keeps the mark once the highlight leaves it. The window stays the target.
 void markCellBackup(int16_t cell, Mark mark);
-
-// A green circle of radius 40 about the rectangle's centre, or for any other
-// mark a red cross inset 10 pixels, solid and one pixel wide, on the current
-// drawing target.
-void drawMark(int left, int top, int right, int bottom, Mark mark);

@@ -10,7 +10,8 @@ struct ButtonRect {
 
 // The colour of resting outlines: white at start, then the pixel read at the
 // most recently hovered button's (left + 1, top + 1). Shared by every button
-// of both screens; written only by drawButtonOutline, never reset.
+// of both screens; written only by drawButtonOutline, never reset in play
+// (resetGameGlobals in tests/game_state.h puts it back between tests).
 extern uint32_t outlineRestoreColor;
 
 // True when (x, y) lies on the button, edges included, compared as 16-bit values.

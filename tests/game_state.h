@@ -1,4 +1,5 @@
 // Puts every global of the game back as it is at program start (tests, soak and fuzzer alike).
+// Each global's owner header points here: a new global is added to resetGameGlobals too.
 #pragma once
 
 #include "headless.h"

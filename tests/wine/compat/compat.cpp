@@ -1,13 +1,8 @@
 // The Windows side of the POSIX calls that the tests use and mingw lacks.
 #include "sys/resource.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "windows_api.h"
+
 #include <psapi.h>
 
 int getrusage(int who, struct rusage* usage) {
