@@ -218,12 +218,40 @@ test('the same messages through the headless backend end in the same pixels', as
   await g.toSetup(page);
   await g.startPlaying(page, {hard: true, humanFirst: true, circle: false});
   for (const cell of [4, 0, 2, 6, 8, 1, 3, 5, 7]) {
+    await g.moveTo(page, ...g.centre(g.kCells[cell]));
+    await g.pressKey(page, 'KeyA');  // a key message: the hover stays where the pointer is
     await g.clickOn(page, g.kCells[cell]);
     await g.rest(page);
   }
   const shot = await expectSameAsHeadless(page, 'session', [g.kBanner, g.kWins, g.kTies, g.kLosses]);
   assert.match(g.readBoard(shot), /X/, 'the session placed no crosses');
   assert.notEqual(g.readBanner(shot), '', 'the session did not end its game');
+  await page.close();
+});
+
+test('while the player does nothing the page runs no timer and asks for no frame', async () => {
+  const page = await chromium.browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.noughtsScheduled = 0;
+    for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
+      const schedule = window[name];
+      window[name] = function (...args) { window.noughtsScheduled += 1; return schedule.apply(this, args); };
+    }
+  });
+  await page.goto(server.url);
+  await page.waitForFunction(() => performance.getEntriesByName('noughts-window-open').length > 0);
+  const idle = async where => {
+    await settle(page);
+    const before = await page.evaluate(() => window.noughtsScheduled);
+    await sleep(1000);
+    const scheduled = await page.evaluate(() => window.noughtsScheduled) - before;
+    assert.equal(scheduled, 0, `${where}: ${scheduled} timers or frames scheduled while idle`);
+  };
+  await idle('black window');
+  await g.toSetup(page);
+  await idle('setup screen');
+  await g.startPlaying(page);
+  await idle('game screen');
   await page.close();
 });
 
