@@ -35,6 +35,12 @@ export const kTies = rect(235, 432, 273, 453);
 export const kLosses = rect(368, 432, 406, 453);
 // The result banner's line: 64 pixels tall, centred in the window.
 export const kBanner = rect(0, 234 - 32 - 4, 573, 234 + 32 + 4);
+// The box of one banner text (40 pixels a letter, centred), widened for
+// overhanging glyphs.
+export function bannerBox(text) {
+  const width = 40 * text.length;
+  return rect(((574 - width) >> 1) - 6, kBanner.top, ((574 + width) >> 1) + 6, kBanner.bottom);
+}
 // Where the pointer rests over no button, option or cell; two, so that going
 // from one to the other is always a motion.
 export const kRest = [[480, 400], [470, 410]];

@@ -223,9 +223,14 @@ test('the same messages through the headless backend end in the same pixels', as
     await g.clickOn(page, g.kCells[cell]);
     await g.rest(page);
   }
-  const shot = await expectSameAsHeadless(page, 'session', [g.kBanner, g.kWins, g.kTies, g.kLosses]);
+  // The last message a key, with the pointer over a button of the decided game.
+  await g.moveTo(page, ...g.centre(g.kRestart));
+  await g.pressKey(page, 'KeyA');
+  const banner = g.readBanner(await g.shot(page));
+  assert.notEqual(banner, '', 'the session did not end its game');
+  const shot = await expectSameAsHeadless(page, 'session',
+                                          [g.bannerBox(banner), g.kWins, g.kTies, g.kLosses]);
   assert.match(g.readBoard(shot), /X/, 'the session placed no crosses');
-  assert.notEqual(g.readBanner(shot), '', 'the session did not end its game');
   await page.close();
 });
 
