@@ -6,6 +6,11 @@
 //   file's name; no display means one line on stderr and exit status 1.
 // - The close box (SDL_QUIT, SDL_WINDOWEVENT_CLOSE): exit status 0 at once,
 //   from the window thread, whatever the game thread is doing.
+// - A display that goes away (the X server or the Wayland compositor ends):
+//   one line on stderr and exit status 1 at once, from the thread that finds
+//   it, as when there is no display at the start.
+// - SIGINT, SIGTERM and SIGHUP keep their default action: SDL installs no
+//   handler that would turn them into a quit event.
 // - waitForMessage: a queue of at most 63 messages in order of arrival, with
 //   Windows message numbers and virtual-key codes; no double-click kinds.
 // - Presents: never inside a batch; at once after endBatch; otherwise a
@@ -15,8 +20,10 @@
 // Does not implement: more than one window, resizing, text input, the
 // horizontal wheel and the extra mouse buttons.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -261,6 +268,55 @@ void copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int 
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
+// --- A display that goes away -----------------------------------------------
+
+// The program file's name, set by openWindow, for the line written when the
+// display goes away: that path allocates nothing.
+char programNameForLoss[256] = "noughts";
+std::atomic<bool> lossReported{false};
+
+// Nothing can be shown any more: one line on stderr and status 1, as without
+// a display at the start. The process ends at once, from whichever thread
+// found the loss, so no destructor or atexit handler runs while the other
+// thread still uses what it would tear down. A second thread that finds the
+// loss too waits for the first one's exit.
+[[noreturn]] void displayLost(const char* display) {
+    if (lossReported.exchange(true))
+        for (;;) pause();
+    char line[512];
+    const int length = std::snprintf(line, sizeof line, "%s: lost the display %s\n",
+                                     programNameForLoss, display);
+    if (length > 0) {
+        const size_t size = std::min(static_cast<size_t>(length), sizeof line - 1);
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, size);
+    }
+    _exit(1);
+}
+
+// Xlib calls this when a connection breaks (the server ended or crashed), on
+// the thread that used it: the window thread in its event wait, or the game
+// thread waking it. One handler serves every connection, SDL's two included;
+// SDL_Init and the window's creation leave it in place. It never returns, so
+// Xlib's exit handler (XSetIOErrorExitHandler, per connection) is never
+// reached and its exit(1) never runs.
+int onXConnectionBroken(Display* display) { displayLost(DisplayString(display)); }
+
+// SDL's Wayland driver turns a broken connection to the compositor into
+// SDL_QUIT; libwayland then reports the connection's fatal error. libwayland
+// is the copy SDL loaded, looked up only when the quit event comes.
+bool waylandDisplayLost(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr) return false;
+    using GetError = int (*)(wl_display*);
+    const auto getError = reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error"));
+    const bool lost = getError != nullptr && getError(info.info.wl.display) != 0;
+    dlclose(library);
+    return lost;
+}
+
 class WindowThread {
 public:
     explicit WindowThread(SDL_Window* sdlWindow) : sdlWindow(sdlWindow) {}
@@ -306,7 +362,13 @@ private:
 
     // False once the window is to be released.
     bool handle(const SDL_Event& event) {
-        if (event.type == SDL_QUIT) std::_Exit(0);
+        if (event.type == SDL_QUIT) {
+            if (waylandDisplayLost(sdlWindow)) {
+                const char* name = std::getenv("WAYLAND_DISPLAY");
+                displayLost(name != nullptr && *name != 0 ? name : "wayland-0");
+            }
+            std::_Exit(0);
+        }
         if (event.type == SDL_WINDOWEVENT) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::_Exit(0);
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) present(true);
@@ -378,6 +440,7 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
     // Before SDL_Init: SDL keeps the handler it finds and puts it back before
     // it closes its connections, which is when that error is read.
     previousXErrorHandler = XSetErrorHandler(ignoreLateWakeUps);
+    XSetIOErrorHandler(onXConnectionBroken);  // before SDL_Init opens the connections
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         const std::string reason = SDL_GetError();
         opened.set_value(reason.empty() ? "no video driver" : reason);
@@ -417,6 +480,7 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
 void wakeWindowThread() { pushEvent(kWakeCode); }
 
 void openWindow(int width, int height, int) {
+    std::snprintf(programNameForLoss, sizeof programNameForLoss, "%s", programName().c_str());
     resetPresents(width, height);
     setWorkingTarget(nullptr);
     std::promise<std::string> opened;

@@ -7,7 +7,13 @@
 //   captioned with the program file's name; if it cannot, one line on stderr
 //   and exit status 1.
 // - The close box (WM_CLOSE, Alt+F4 included): exit status 0 at once, from the
-//   window thread, whatever the game thread is doing.
+//   window thread, whatever the game thread is doing. So is a WM_CLOSE from
+//   another program (Task Manager's End task, taskkill without /F).
+// - The window lost from outside: another program cannot destroy it
+//   (DestroyWindow works only on the thread that made it), but a WM_QUIT
+//   posted to it or a WM_DESTROY sent to it ends its message loop, and the
+//   session can end (WM_ENDSESSION). Nothing can be shown any more then, as
+//   when the X display goes away: one line on stderr and exit status 1 at once.
 // - waitForMessage: a queue of at most 63 messages in order of arrival, filled
 //   straight from the mouse and key messages with Windows' own numbers and
 //   virtual-key codes; WM_SYSKEYDOWN/WM_SYSKEYUP arrive as WM_KEYDOWN/WM_KEYUP;
@@ -164,11 +170,25 @@ void schedule(HWND hwnd) {
     }
 }
 
-// Ends the program with status 0 at once: no destructor or handler of the
+// Ends the program with that status at once: no destructor or handler of the
 // game runs, whatever its thread holds.
-[[noreturn]] void exitAtOnce() {
-    TerminateProcess(GetCurrentProcess(), 0);
-    ExitProcess(0);
+[[noreturn]] void exitAtOnce(UINT status) {
+    TerminateProcess(GetCurrentProcess(), status);
+    ExitProcess(status);
+}
+
+// Set by closeWindow before it stops the window thread: any other end of the
+// message loop means the window was lost.
+std::atomic<bool> closing{false};
+
+// The program file's name, set by openWindow, for the line written when the
+// window is lost.
+char programNameForLoss[256] = "noughts";
+
+[[noreturn]] void windowLost(const char* how) {
+    std::fprintf(stderr, "%s: lost the window (%s)\n", programNameForLoss, how);
+    std::fflush(stderr);
+    exitAtOnce(1);
 }
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -204,7 +224,10 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             queueMessage(keyMessage(message == WM_SYSKEYDOWN, wParam, lParam));
             break;
         case WM_CLOSE:
-            exitAtOnce();
+            exitAtOnce(0);
+        case WM_ENDSESSION:
+            if (wParam) windowLost("the session ends");
+            return 0;
         case kWakeMessage:
             schedule(hwnd);
             return 0;
@@ -343,10 +366,12 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
     opened.set_value("");
 
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    BOOL got;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    if (!closing.load()) windowLost(got < 0 ? "GetMessageW failed" : "its message loop was ended");
     windowHandle.store(nullptr);
     timerArmed = false;
 }
@@ -356,6 +381,7 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
 void wakeWindowThread() { post(kWakeMessage); }
 
 void openWindow(int width, int height, int) {
+    std::snprintf(programNameForLoss, sizeof programNameForLoss, "%s", narrow(programName()).c_str());
     resetPresents(width, height);
     setWorkingTarget(nullptr);
     std::promise<std::string> opened;
@@ -372,6 +398,7 @@ void openWindow(int width, int height, int) {
 
 void closeWindow() {
     if (!windowThread.joinable()) return;
+    closing.store(true);
     post(kQuitMessage);
     windowThread.join();
 }

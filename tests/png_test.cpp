@@ -2,6 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <linux/capability.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -633,6 +640,92 @@ TEST_F(LoadImageTest, ABrokenFileStaysEmptyUntilItIsMended) {
     writeFile("source/pic.png", writePng(rgbParts()));
     loadImage(&image, ".\\source\\pic.png", 0, 0);
     EXPECT_EQ(pixelsOf(*image.canvas), kRgbPixels);
+}
+
+// --- Paths that are not regular files ----------------------------------
+
+#ifndef _WIN32
+// Root reads any file whatever its mode: for as long as it lives, the test
+// gives up that power (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH) from its
+// effective set, and takes it back after.
+class WithoutReadOverride {
+public:
+    WithoutReadOverride() {
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutReadOverride() {
+        if (lowered_) syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutReadOverride(const WithoutReadOverride&) = delete;
+    WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
+#endif
+
+// Each kind of path is made at source/pic.png; loading it must draw nothing
+// and return, without waiting on whatever the path leads to (a FIFO with no
+// writer would block a plain open or read for ever).
+struct SpecialPath {
+    const char* name;
+    bool (*make)(const char* path);
+};
+
+constexpr SpecialPath kSpecialPaths[] = {
+    {"directory", [](const char* path) { return std::filesystem::create_directory(path); }},
+#ifndef _WIN32
+    {"fifo without a writer", [](const char* path) { return mkfifo(path, 0644) == 0; }},
+    {"link to /dev/zero", [](const char* path) { return symlink("/dev/zero", path) == 0; }},
+    {"link to /dev/null", [](const char* path) { return symlink("/dev/null", path) == 0; }},
+    {"unix socket",
+     [](const char* path) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path);
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         const bool bound =
+             fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         if (fd >= 0) close(fd);
+         return bound;
+     }},
+    {"symlink loop", [](const char* path) { return symlink("pic.png", path) == 0; }},
+    {"link to a directory", [](const char* path) { return symlink(".", path) == 0; }},
+    {"no read permission",
+     [](const char* path) {
+         const Bytes png = writePng(rgbParts());
+         FILE* file = std::fopen(path, "wb");
+         const bool written = file != nullptr && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+         if (file != nullptr) std::fclose(file);
+         return written && chmod(path, 0) == 0;
+     }},
+#endif
+};
+
+TEST_F(LoadImageTest, APathThatIsNotAReadableRegularFileDrawsNothing) {
+    for (const SpecialPath& row : kSpecialPaths) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all("source/pic.png");
+        ASSERT_TRUE(row.make("source/pic.png"));
+        IMAGE image;
+        writeFile("source/real.png", writePng(rgbParts()));
+        loadImage(&image, ".\\source\\real.png", 0, 0);
+        ASSERT_EQ(image.canvas->width, 3);
+        {
+#ifndef _WIN32
+            WithoutReadOverride asAPlayer;
+#endif
+            loadImage(&image, ".\\source\\pic.png", 0, 0);
+        }
+        EXPECT_EQ(image.canvas->width, 0);
+        EXPECT_EQ(image.canvas->height, 0);
+        EXPECT_TRUE(image.canvas->pixels.empty());
+    }
 }
 
 }  // namespace

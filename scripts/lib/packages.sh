@@ -4,14 +4,14 @@
 # To build and run the game.
 PLAY_PACKAGES="build-essential cmake pkg-config libsdl2-dev libx11-dev libspng-dev libfreetype-dev libfontconfig-dev fonts-arphic-uming fonts-dejavu-core"
 # What only the tests and benchmarks need on top.
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev libxtst-dev xdotool x11-utils imagemagick desktop-file-utils appstream lintian file dpkg-dev man-db"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb libx11-dev libxtst-dev xdotool x11-utils imagemagick desktop-file-utils appstream lintian file dpkg-dev man-db unzip"
 # The fuzzers: clang with libFuzzer and the sanitizers' runtime.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # The web page: Emscripten (with the node-acorn its optimizer needs), stb_image,
 # the font and the tool that cuts it down, and the browser and node for its tests.
 WEB_PACKAGES="emscripten node-acorn libstb-dev fonts-arphic-uming fonttools python3 chromium nodejs"
 # The Windows build and its tests under Wine.
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest"
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest zip"
 WINE_PACKAGES="wine wine64"
 
 # install_missing PACKAGE...: installs the packages that are not installed yet,

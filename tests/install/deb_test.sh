@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the .deb with scripts/package, checks it with lintian, installs it with apt-get, plays it from $HOME, purges it.
-# Usage: deb_test.sh SOURCE_DIR. Needs root; skipped (77) otherwise, when NOUGHTS_DEB_TEST=0, or when noughts is already installed.
+# Installs the .deb that deb_build_test.sh made with apt-get, plays it from $HOME, purges it.
+# Usage: deb_test.sh SOURCE_DIR DEB. Needs root; skipped (77) otherwise, when NOUGHTS_DEB_TEST=0, or when noughts is already installed.
 . "$(dirname "$0")/lib.sh"
-source="$1"
-app=io.github.noughts.Noughts
+source="$1" deb="$2"
+app=io.github.noughts.noughts
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: installing a .deb needs root."
@@ -18,14 +18,7 @@ if dpkg-query -W -f='${Status}' noughts 2>/dev/null | grep -q 'ok installed'; th
   exit 77
 fi
 
-echo "Building the package with scripts/package..."
-timeout 480 "$source/scripts/package" >"$work/package.log" 2>&1 || fail "scripts/package: $(cat "$work/package.log")"
-deb="$(tail -n 1 "$work/package.log")"
-[ "$(basename "$deb")" = noughts_1.0.0_amd64.deb ] || fail "scripts/package printed '$deb', not the .deb"
-
-echo "Running lintian on $deb..."
-timeout 120 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || fail "lintian reports errors: $(cat "$work/lintian.log")"
-cat "$work/lintian.log"
+[ -f "$deb" ] || fail "there is no package at $deb"
 
 cleanup_more() {
   if dpkg-query -W -f='${Status}' noughts 2>/dev/null | grep -q 'ok installed'; then
@@ -40,10 +33,10 @@ DEBIAN_FRONTEND=noninteractive timeout 120 apt-get install -y -qq -o DPkg::Lock:
 
 echo "Checking the installed files..."
 files="$(dpkg -L noughts)"
-for file in /usr/games/noughts /usr/libexec/noughts/noughts /usr/share/noughts/source/wel.png \
-  /usr/share/noughts/source/mode.png /usr/share/noughts/source/main_page.png \
+for file in /usr/games/noughts /usr/lib/games/noughts/noughts /usr/share/games/noughts/source/wel.png \
+  /usr/share/games/noughts/source/mode.png /usr/share/games/noughts/source/main_page.png \
   /usr/share/applications/$app.desktop /usr/share/metainfo/$app.metainfo.xml \
-  /usr/share/icons/hicolor/scalable/apps/noughts.svg /usr/share/icons/hicolor/48x48/apps/noughts.png \
+  /usr/share/icons/hicolor/scalable/apps/$app.svg /usr/share/icons/hicolor/48x48/apps/$app.png \
   /usr/share/man/man6/noughts.6.gz /usr/share/doc/noughts/copyright; do
   grep -qx "$file" <<<"$files" || fail "dpkg -L noughts does not list $file"
   [ -e "$file" ] || fail "$file is not on disk"
@@ -61,6 +54,6 @@ for file in $files; do
   [ -d "$file" ] && continue
   [ ! -e "$file" ] || fail "$file is still there after the purge"
 done
-[ ! -e /usr/share/noughts ] || fail "/usr/share/noughts is still there after the purge"
-[ ! -e /usr/libexec/noughts ] || fail "/usr/libexec/noughts is still there after the purge"
-echo "PASS: the package builds, passes lintian, installs, runs from \$HOME and purges cleanly."
+[ ! -e /usr/share/games/noughts ] || fail "/usr/share/games/noughts is still there after the purge"
+[ ! -e /usr/lib/games/noughts ] || fail "/usr/lib/games/noughts is still there after the purge"
+echo "PASS: the package installs, runs from \$HOME and purges cleanly."

@@ -4,7 +4,7 @@
 . "$(dirname "$0")/lib.sh"
 build="$1" source="$2"
 prefix="$work/root/usr"
-app=io.github.noughts.Noughts
+app=io.github.noughts.noughts
 
 echo "Installing into $prefix..."
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
@@ -13,11 +13,13 @@ echo "Validating the menu entry and the metainfo..."
 desktop="$prefix/share/applications/$app.desktop"
 out="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $out"
 [ -z "$out" ] || fail "desktop-file-validate warns: $out"
-appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" >"$work/as.log" 2>&1 ||
-  fail "appstreamcli validate: $(cat "$work/as.log")"
+hints="$(appstream_hints validate "$prefix/share/metainfo/$app.metainfo.xml")" || fail "appstreamcli validate: $hints"
+[ -z "$hints" ] || fail "appstreamcli validate --pedantic finds: $hints"
 # The tree check also finds the desktop file that the metainfo names as its launchable.
-appstreamcli validate-tree --no-net --strict "$work/root" >"$work/as.log" 2>&1 ||
-  fail "appstreamcli validate-tree: $(cat "$work/as.log")"
+hints="$(appstream_hints validate-tree "$work/root")" || fail "appstreamcli validate-tree: $hints"
+[ -z "$hints" ] || fail "appstreamcli validate-tree --pedantic finds: $hints"
+grep -q '<control>keyboard</control>' "$prefix/share/metainfo/$app.metainfo.xml" &&
+  fail "the metainfo claims keyboard control, but only Escape does anything"
 
 echo "Checking that the menu entry starts the installed launcher in the data folder..."
 exec_line="$(sed -n 's/^Exec=//p' "$desktop")"
@@ -35,10 +37,11 @@ done
 
 echo "Checking the icons..."
 for size in 48 64 128 256; do
-  got="$(identify -format '%m %wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/noughts.png")"
+  got="$(identify -format '%m %wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/$app.png")"
   [ "$got" = "PNG ${size}x${size}" ] || fail "the ${size}x${size} icon is $got"
 done
-grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/noughts.svg" || fail "the scalable icon is not an SVG"
+grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$app.svg" || fail "the scalable icon is not an SVG"
+grep -qx "Icon=$app" "$desktop" || fail "the menu entry does not name the icon $app"
 
 echo "Checking the manual page..."
 page="$prefix/share/man/man6/noughts.6.gz"

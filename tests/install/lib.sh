@@ -1,4 +1,4 @@
-# Helpers of the install tests: a scratch folder, a private X server, the game's welcome picture checked, cleanup.
+# Helpers of the install tests: a scratch folder, appstreamcli's hints, a private X server, the welcome picture checked, cleanup.
 set -euo pipefail
 
 work="$(mktemp -d)"
@@ -19,6 +19,18 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   exit 1
+}
+
+# appstream_hints validate|validate-tree PATH: prints appstreamcli's pedantic hints on PATH, one a
+# line, and fails with its output when it fails. AppStream before 1.0 (Debian 12 has 0.16) does not
+# know the <developer> tag that replaced developer_name, so its one hint on that tag is left out.
+appstream_hints() {
+  local out allowed='^$'
+  out="$(appstreamcli "$1" --pedantic --no-net "$2" 2>&1)" || { echo "$out"; return 1; }
+  local version
+  version="$(appstreamcli --version | sed -n 's/^AppStream version: //p')"
+  dpkg --compare-versions "$version" lt 1.0 && allowed='^ *I: [^ ]+:[0-9]+: unknown-tag developer$'
+  grep -E '^ *[EWIP]: ' <<<"$out" | grep -Ev "$allowed" || true
 }
 
 # start_xvfb: a private X server on a display number it picks itself; sets DISPLAY.

@@ -1,17 +1,24 @@
-// The built game under Xvfb: played with hostile pictures, and closed in each state of play.
+// The built game under Xvfb: played with hostile pictures, closed and ended from outside in each state of play.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spng.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game_driver.h"
@@ -217,6 +224,11 @@ enum class Content {
     onePixel,       // 1 x 1
     larger,         // 800 x 600: the repository's picture with blue right of and below it
     directory,      // a folder of that name
+    fifo,           // a named pipe that no one writes to
+    device,         // a symbolic link to /dev/zero
+    socket,         // a Unix socket bound to that name
+    symlinkLoop,    // a symbolic link to itself
+    unreadable,     // the repository's picture with no read permission
 };
 
 // The three pictures in the order wel.png, mode.png, main_page.png.
@@ -256,6 +268,25 @@ bool makePicture(const fs::path& path, int which, Content content, Picture& show
         }
         case Content::directory:
             return fs::create_directory(path);
+        case Content::fifo:
+            return mkfifo(path.c_str(), 0644) == 0;
+        case Content::device:
+            return symlink("/dev/zero", path.c_str()) == 0;
+        case Content::socket: {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            if (path.string().size() >= sizeof address.sun_path) return false;
+            std::strcpy(address.sun_path, path.c_str());
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            const bool bound =
+                fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            if (fd >= 0) close(fd);  // the socket's name stays
+            return bound;
+        }
+        case Content::symlinkLoop:
+            return symlink(path.filename().c_str(), path.c_str()) == 0;
+        case Content::unreadable:
+            return fs::copy_file(real, path) && chmod(path.c_str(), 0) == 0;
     }
     return false;
 }
@@ -525,77 +556,145 @@ INSTANTIATE_TEST_SUITE_P(
                     {C::shortData, C::shortData, C::shortData}},
         HostileCase{"OnePixelPictures", true, {C::onePixel, C::onePixel, C::onePixel}},
         HostileCase{"PicturesLargerThanTheWindow", true, {C::larger, C::larger, C::larger}},
-        HostileCase{"ADirectoryNamedModePng", true, {C::real, C::directory, C::real}}),
+        HostileCase{"ADirectoryNamedModePng", true, {C::real, C::directory, C::real}},
+        // Not regular files: each is found so without blocking, and draws nothing.
+        HostileCase{"AFifoNamedModePng", true, {C::real, C::fifo, C::real}},
+        HostileCase{"Fifos", true, {C::fifo, C::fifo, C::fifo}},
+        HostileCase{"LinksToADevice", true, {C::device, C::device, C::device}},
+        HostileCase{"Sockets", true, {C::socket, C::socket, C::socket}},
+        HostileCase{"Directories", true, {C::directory, C::directory, C::directory}},
+        HostileCase{"SymlinkLoops", true, {C::symlinkLoop, C::symlinkLoop, C::symlinkLoop}},
+        HostileCase{"WithoutReadPermission", true,
+                    {C::unreadable, C::unreadable, C::unreadable}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// --- The close box in each state of play ---------------------------------------
+// --- Ended from outside in each state of play -----------------------------
 
 enum class State {
+    blackWindow,                 // no message has come yet
+    welcomePause,                // the game thread sleeps with the welcome picture up
+    setupScreen,                 // an option chosen
     beforeTheFirstMove,          // the player begins; the board is empty
     beforeTheComputersFirstMove, // the computer begins; no message has come yet
     rightAfterAComputerMove,
     inTheGameOverWait,
 };
 
-struct CloseCase {
+struct StateCase {
     const char* name;
     State state;
 };
 
-class CloseBoxInPlay : public Game, public ::testing::WithParamInterface<CloseCase> {
+// The game with the repository's pictures, brought to a state of play.
+class InPlay : public Game {
 protected:
     void SetUp() override { launch(kProgram, kSourceDir); }
+
+    void reach(State state) {
+        if (state == State::blackWindow) return;
+        Picture welcome, gamePicture;
+        ASSERT_TRUE(readPng(kSourceDir + "/source/wel.png", welcome));
+        ASSERT_TRUE(readPng(kSourceDir + "/source/main_page.png", gamePicture));
+        ScreenModel model;
+        model.put(welcome);
+        showWelcome(model, true);
+        if (HasFatalFailure() || state == State::welcomePause) return;
+        if (state == State::setupScreen) {
+            choose({&kEasy});
+            return;
+        }
+
+        const bool computerBegins = state == State::beforeTheComputersFirstMove;
+        choose({state == State::inTheGameOverWait ? &kHard : &kEasy,
+                computerBegins ? &kComputerFirst : &kYouFirst, &kCircle});
+        if (HasFatalFailure()) return;
+
+        model.put(gamePicture);
+        if (computerBegins) {
+            // Entered on the release of Start; the computer waits for the next message.
+            click(kStart);
+            ASSERT_TRUE(waitFor([&](const Picture& s) { return model.matches(s); }))
+                << "the game picture did not show; screenshot in " << keep(shot, "close-entry");
+            sleepFor(200);
+            shot = server.screenshot(window);
+            ASSERT_EQ(countMarks(shot, Mark::cross), 0)
+                << "the computer moved unasked; screenshot in " << keep(shot, "close-entry");
+        } else {
+            startPlaying();
+            if (HasFatalFailure()) return;
+        }
+        if (state == State::rightAfterAComputerMove) {
+            bool decided = false;
+            playOneMove(decided);
+        }
+        if (state == State::inTheGameOverWait) playUntilDecided();
+    }
 };
 
+class CloseBoxInPlay : public InPlay, public ::testing::WithParamInterface<StateCase> {};
+
 TEST_P(CloseBoxInPlay, EndsTheProgramAtOnceWithStatusZero) {
-    const State state = GetParam().state;
-    Picture welcome, gamePicture;
-    ASSERT_TRUE(readPng(kSourceDir + "/source/wel.png", welcome));
-    ASSERT_TRUE(readPng(kSourceDir + "/source/main_page.png", gamePicture));
-    ScreenModel model;
-    model.put(welcome);
-    showWelcome(model, true);
+    reach(GetParam().state);
     if (HasFatalFailure()) return;
-
-    const bool computerBegins = state == State::beforeTheComputersFirstMove;
-    choose({state == State::inTheGameOverWait ? &kHard : &kEasy,
-            computerBegins ? &kComputerFirst : &kYouFirst, &kCircle});
-    if (HasFatalFailure()) return;
-
-    model.put(gamePicture);
-    if (computerBegins) {
-        // Entered on the release of Start; the computer waits for the next message.
-        click(kStart);
-        ASSERT_TRUE(waitFor([&](const Picture& s) { return model.matches(s); }))
-            << "the game picture did not show; screenshot in " << keep(shot, "close-entry");
-        sleepFor(200);
-        shot = server.screenshot(window);
-        ASSERT_EQ(countMarks(shot, Mark::cross), 0)
-            << "the computer moved unasked; screenshot in " << keep(shot, "close-entry");
-    } else {
-        startPlaying();
-        if (HasFatalFailure()) return;
-    }
-    if (state == State::rightAfterAComputerMove) {
-        bool decided = false;
-        playOneMove(decided);
-        if (HasFatalFailure()) return;
-    }
-    if (state == State::inTheGameOverWait) {
-        playUntilDecided();
-        if (HasFatalFailure()) return;
-    }
-
     server.sendCloseRequest(window);
     expectExitWithStatusZero(kCloseMs, "the close request");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     States, CloseBoxInPlay,
-    ::testing::Values(CloseCase{"BeforeThePlayersFirstMove", State::beforeTheFirstMove},
-                      CloseCase{"BeforeTheComputersFirstMove", State::beforeTheComputersFirstMove},
-                      CloseCase{"RightAfterAComputerMove", State::rightAfterAComputerMove},
-                      CloseCase{"InTheGameOverWait", State::inTheGameOverWait}),
+    ::testing::Values(StateCase{"BeforeThePlayersFirstMove", State::beforeTheFirstMove},
+                      StateCase{"BeforeTheComputersFirstMove", State::beforeTheComputersFirstMove},
+                      StateCase{"RightAfterAComputerMove", State::rightAfterAComputerMove},
+                      StateCase{"InTheGameOverWait", State::inTheGameOverWait}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What ends the program from outside: its X server killed, or a signal.
+struct EndingCase {
+    const char* name;
+    int signal;  // 0: the X server is killed
+};
+
+constexpr int kGoneMs = 1000;  // the program has ended this soon after
+
+class EndedFromOutside : public InPlay,
+                         public ::testing::WithParamInterface<std::tuple<StateCase, EndingCase>> {};
+
+// A lost display: one line on stderr and status 1, never a hang or an abort
+// (134). A signal: its default action, which for these three ends the
+// program without a core (status 128 + the signal), with nothing on stderr;
+// no handler of the libraries turns it into a message the game never reads.
+TEST_P(EndedFromOutside, EndsTheProgramWithinASecond) {
+    const auto& [stateCase, ending] = GetParam();
+    reach(stateCase.state);
+    if (HasFatalFailure()) return;
+    const std::string display = server.displayName();
+    if (ending.signal == 0)
+        server.kill();
+    else
+        ASSERT_EQ(kill(program.id(), ending.signal), 0);
+    ASSERT_TRUE(program.waitForExit(kGoneMs)) << "still running " << kGoneMs << " ms after it";
+    const std::string error = program.errorOutput();
+    if (ending.signal == 0) {
+        EXPECT_EQ(program.status(), 1) << error;
+        EXPECT_EQ(error, "noughts: lost the display " + display + "\n");
+    } else {
+        EXPECT_EQ(program.status(), 128 + ending.signal) << error;
+        EXPECT_EQ(error, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndedFromOutside,
+    ::testing::Combine(
+        ::testing::Values(StateCase{"BlackWindow", State::blackWindow},
+                          StateCase{"WelcomePause", State::welcomePause},
+                          StateCase{"SetupScreen", State::setupScreen},
+                          StateCase{"Playing", State::beforeTheFirstMove},
+                          StateCase{"GameOverWait", State::inTheGameOverWait}),
+        ::testing::Values(EndingCase{"XServerKilled", 0}, EndingCase{"Sigterm", SIGTERM},
+                          EndingCase{"Sigint", SIGINT}, EndingCase{"Sighup", SIGHUP})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spng.h>
+#include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,20 @@ void becomeChild(int out, int err) {
     dup2(devNull, 0);
     dup2(out >= 0 ? out : devNull, 1);
     dup2(err >= 0 ? err : devNull, 2);
+}
+
+// In a child after fork, for the program under test: what a desktop gives
+// it. Dropping the capabilities from the bounding set keeps them out of the
+// program that exec starts; without root there is nothing to drop.
+void becomePlayersProgram() {
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (geteuid() == 0) {
+        prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    }
 }
 
 long statusField(const std::string& path, const char* field) {
@@ -139,13 +154,22 @@ bool waitUntil(int timeoutMs, const std::function<bool()>& done) {
 
 // --- XServer ------------------------------------------------------------
 
+void XServer::kill() {
+    if (connection != nullptr) XCloseDisplay(connection);
+    connection = nullptr;
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
 XServer::~XServer() {
     if (connection != nullptr) XCloseDisplay(connection);
     if (pid > 0) {
-        kill(pid, SIGTERM);
+        ::kill(pid, SIGTERM);
         int status = 0;
         if (!waitUntil(2000, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-            kill(pid, SIGKILL);
+            ::kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
         }
     }
@@ -368,6 +392,7 @@ bool Process::start(const std::string& path, const std::string& directory,
     pid = fork();
     if (pid == 0) {
         becomeChild(outPipe[1], errPipe[1]);
+        becomePlayersProgram();
         if (chdir(directory.c_str()) != 0) _exit(126);
         execve(program.c_str(), arguments, environment.data());
         _exit(127);

@@ -76,6 +76,10 @@ public:
     // The window's client area as the screen shows it.
     Picture screenshot(Window window);
 
+    // Ends the server at once, as a crash does (SIGKILL), after closing the
+    // test's own connection: only the programs on it find it gone.
+    void kill();
+
     // What the window manager sends for the close box: a WM_PROTOCOLS client
     // message with WM_DELETE_WINDOW, to the client that made the window.
     void sendCloseRequest(Window window);
@@ -98,7 +102,10 @@ public:
 
     // Starts path in directory with the test's environment, but DISPLAY set
     // to display, or unset when display is empty, and no other way to a
-    // screen (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SDL_VIDEODRIVER unset).
+    // screen (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SDL_VIDEODRIVER unset). It
+    // runs as a player's program would: every signal at its default action
+    // and unblocked, and, under root, without the power to read or search
+    // files whatever their mode (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH).
     // False if it cannot be started.
     bool start(const std::string& path, const std::string& directory, const std::string& display);
     pid_t id() const { return pid; }
