@@ -17,9 +17,10 @@ bool passes(const InputMessage& message, int filter) {
     return (filter & (isKey ? kMessageKey : kMessageMouse)) != 0;
 }
 
-// A full queue loses a motion, but any other message takes the place of the
-// newest motion held, which is lost instead; the rest keep their order. So a
-// click or a key survives a flood of motions. False when nothing can go.
+// A full queue loses a motion, but any other message (a press, a release, a
+// wheel notch, a key) takes the place of the newest motion held, which is lost
+// instead; the rest keep their order. A lost motion is made good by the next
+// one, the others are not. False when nothing can go.
 bool makeRoomFor(const InputMessage& message) {
     if (message.kind == WM_MOUSEMOVE) return false;
     int k = queueCount - 1;

@@ -12,7 +12,11 @@
 // - SIGINT, SIGTERM and SIGHUP keep their default action: SDL installs no
 //   handler that would turn them into a quit event.
 // - waitForMessage: a queue of at most 63 messages in order of arrival, with
-//   Windows message numbers and virtual-key codes; no double-click kinds.
+//   Windows message numbers; no double-click kinds. Mouse messages only while
+//   the pointer is over the client area, as Windows sends them to a window
+//   that does not capture the mouse (see convertInput); virtual-key codes by
+//   what a key means under the current layout (see virtualKeyOf); a key
+//   message carries the position and buttons of the last mouse message.
 // - Presents: never inside a batch; at once after endBatch; otherwise a
 //   change shows within 16 ms, at most one present per 16 ms; none while
 //   nothing changed. Neither thread wakes while nothing happens.
@@ -77,8 +81,8 @@ struct KeyRow {
     bool extended;
 };
 
-// Letters take their virtual-key code from the layout (see keyMessage);
-// every other key from its position.
+// Each key by its position, as a US keyboard labels it; keyMessage gives
+// most keys the code of what they mean under the current layout instead.
 constexpr KeyRow kKeys[] = {
     {SDL_SCANCODE_A, 'A', 0x1E, false}, {SDL_SCANCODE_B, 'B', 0x30, false},
     {SDL_SCANCODE_C, 'C', 0x2E, false}, {SDL_SCANCODE_D, 'D', 0x20, false},
@@ -162,10 +166,13 @@ constexpr KeyRow kKeys[] = {
 // --- The window thread's own state --------------------------------------
 
 struct Pointer {
-    int x = 0;  // of the most recent mouse event, window pixels
+    int x = 0;  // of the most recent mouse message, window pixels
     int y = 0;
-    Uint32 buttons = 0;  // SDL_BUTTON masks held after that event
+    Uint32 buttons = 0;  // SDL_BUTTON masks held at that message
+    Uint32 held = 0;     // SDL_BUTTON masks held now, outside the window too
     Uint16 modifiers = 0;  // KMOD_* after the most recent key event
+    bool standInRun = false;  // right after an enter or a stand-in (see isStandIn)
+    bool sent = false;        // a mouse message has been queued
 };
 
 int16_t toInt16(int value) {
@@ -185,20 +192,66 @@ InputMessage baseMessage(uint16_t kind, const Pointer& pointer) {
     return message;
 }
 
-// Key down or up: the virtual-key code 0 for a key without one.
+const KeyRow* rowOf(SDL_Scancode scancode) {
+    for (const KeyRow& row : kKeys)
+        if (row.scancode == scancode) return &row;
+    return nullptr;
+}
+
+// The punctuation of a US keyboard's character keys and its virtual-key codes.
+struct PunctuationRow {
+    SDL_Keycode typed;
+    uint8_t virtualKey;
+};
+constexpr PunctuationRow kPunctuation[] = {
+    {';', 0xBA}, {'=', 0xBB}, {',', 0xBC}, {'-', 0xBD}, {'.', 0xBE}, {'/', 0xBF},
+    {'`', 0xC0}, {'[', 0xDB}, {'\\', 0xDC}, {']', 0xDD}, {'\'', 0xDE},
+};
+
+// The virtual-key code of a key that types sym (what SDL reads from the
+// current layout for the key without modifiers) at the given position, as
+// Windows' layouts give them: a letter's or digit's code to the key that
+// types it, wherever the layout puts it; a key the layout makes Escape, Tab,
+// an arrow or any other key that types no character gets that key's code
+// (the Caps Lock key of "caps:escape" is VK_ESCAPE); US punctuation by what
+// it types; everything else (other characters, keys without a meaning) by
+// position. SDL keeps the number row's keys digits on every layout, as
+// Windows' layouts do.
+uint8_t virtualKeyOf(SDL_Keycode sym, const KeyRow* position) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<uint8_t>('A' + (sym - SDLK_a));
+    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<uint8_t>(sym);
+    SDL_Scancode meaning = SDL_SCANCODE_UNKNOWN;
+    if ((sym & SDLK_SCANCODE_MASK) != 0) {
+        meaning = static_cast<SDL_Scancode>(sym & ~SDLK_SCANCODE_MASK);
+    } else {
+        switch (sym) {
+            case SDLK_ESCAPE: meaning = SDL_SCANCODE_ESCAPE; break;
+            case SDLK_RETURN: meaning = SDL_SCANCODE_RETURN; break;
+            case SDLK_TAB: meaning = SDL_SCANCODE_TAB; break;
+            case SDLK_BACKSPACE: meaning = SDL_SCANCODE_BACKSPACE; break;
+            case SDLK_DELETE: meaning = SDL_SCANCODE_DELETE; break;
+            case SDLK_SPACE: meaning = SDL_SCANCODE_SPACE; break;
+            default: break;
+        }
+    }
+    if (const KeyRow* row = meaning != SDL_SCANCODE_UNKNOWN ? rowOf(meaning) : nullptr)
+        return row->virtualKey;
+    for (const PunctuationRow& row : kPunctuation)
+        if (row.typed == sym) return row.virtualKey;
+    return position != nullptr ? position->virtualKey : 0;
+}
+
+// Key down or up: the scan code and the extended flag of the physical key,
+// the virtual-key code of its meaning (0 for a key without one).
 InputMessage keyMessage(const SDL_KeyboardEvent& key, Pointer& pointer) {
     pointer.modifiers = key.keysym.mod;
     InputMessage message = baseMessage(key.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, pointer);
-    for (const KeyRow& row : kKeys) {
-        if (row.scancode != key.keysym.scancode) continue;
-        message.keyCode = row.virtualKey;
-        message.scanCode = row.scanCode;
-        message.extended = row.extended;
-        break;
+    const KeyRow* position = rowOf(key.keysym.scancode);
+    if (position != nullptr) {
+        message.scanCode = position->scanCode;
+        message.extended = position->extended;
     }
-    const SDL_Keycode sym = key.keysym.sym;
-    if (sym >= SDLK_a && sym <= SDLK_z)
-        message.keyCode = static_cast<uint8_t>('A' + (sym - SDLK_a));
+    message.keyCode = virtualKeyOf(key.keysym.sym, position);
     // A key-up always follows a down; a down with repeat set is auto-repeat.
     message.previousDown = key.type == SDL_KEYUP || key.repeat != 0;
     return message;
@@ -213,31 +266,80 @@ uint16_t buttonKind(Uint8 button, bool down) {
     }
 }
 
-// Queues the message for one input event, if it makes one.
-void convertInput(const SDL_Event& event, Pointer& pointer) {
+// SDL's stand-ins for a pointer outside the window: when the pointer leaves,
+// or moves outside during a press (X goes on sending the pointer's events
+// then), or a press ends outside, SDL sends a motion clamped onto the
+// window's edge (after an SDL_WINDOWEVENT_ENTER when the press ends, and
+// sometimes twice) and then takes the mouse focus away, which queues
+// SDL_WINDOWEVENT_LEAVE right behind, all in the same pass over X's events.
+// A motion on the edge is one of them when the leave follows it, or, in a run
+// that began at an enter, follows it behind motions to the same place.
+bool isStandIn(const SDL_MouseMotionEvent& motion, bool inRun) {
+    SDL_Event next[8];
+    const int count = SDL_PeepEvents(next, 8, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int k = 0; k < count; ++k) {
+        if (next[k].type == wakeEventType.load()) continue;  // pushed by the game thread
+        if (next[k].type == SDL_WINDOWEVENT) return next[k].window.event == SDL_WINDOWEVENT_LEAVE;
+        if (!inRun || next[k].type != SDL_MOUSEMOTION || next[k].motion.x != motion.x ||
+            next[k].motion.y != motion.y)
+            return false;
+    }
+    return false;
+}
+
+// Queues the message for one input event, if it makes one. The window gets
+// mouse messages as a Windows window that does not capture the mouse: only
+// while the pointer is over its client area, at the pointer's true position;
+// nothing for entering or leaving, nothing while the pointer is outside, even
+// during a press, and a button released outside is not seen; and no motion
+// to where the last mouse message was with the same buttons held. SDL hands
+// an event with the pointer outside the window the window ID 0.
+void convertInput(const SDL_Event& event, SDL_Window* window, Pointer& pointer) {
+    const Uint32 windowId = SDL_GetWindowID(window);
     switch (event.type) {
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
+            pointer.held = event.motion.state;
+            if (event.motion.windowID != windowId) break;
+            int width = 0, height = 0;
+            SDL_GetWindowSize(window, &width, &height);
+            const bool onEdge = event.motion.x <= 0 || event.motion.y <= 0 ||
+                                event.motion.x >= width - 1 || event.motion.y >= height - 1;
+            pointer.standInRun = onEdge && isStandIn(event.motion, pointer.standInRun);
+            if (pointer.standInRun) break;
+            // No news: the pointer is back where the last mouse message was,
+            // with the same buttons held.
+            if (pointer.sent && event.motion.x == pointer.x && event.motion.y == pointer.y &&
+                pointer.held == pointer.buttons)
+                break;
+            pointer.sent = true;
             pointer.x = event.motion.x;
             pointer.y = event.motion.y;
-            pointer.buttons = event.motion.state;
+            pointer.buttons = pointer.held;
             queueMessage(baseMessage(WM_MOUSEMOVE, pointer));
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            pointer.standInRun = false;
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            const Uint32 mask = SDL_BUTTON(event.button.button);
+            pointer.held = down ? (pointer.held | mask) : (pointer.held & ~mask);
             const uint16_t kind = buttonKind(event.button.button, down);
-            if (kind == 0) break;
+            if (kind == 0 || event.button.windowID != windowId) break;
+            pointer.sent = true;
             pointer.x = event.button.x;
             pointer.y = event.button.y;
-            const Uint32 mask = SDL_BUTTON(event.button.button);
-            pointer.buttons = down ? (pointer.buttons | mask) : (pointer.buttons & ~mask);
+            pointer.buttons = pointer.held;
             queueMessage(baseMessage(kind, pointer));  // event.button.clicks is ignored
             break;
         }
         case SDL_MOUSEWHEEL: {
+            pointer.standInRun = false;
             int notches = event.wheel.y;
             if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-            if (notches == 0) break;
+            if (notches == 0 || event.wheel.windowID != windowId) break;
+            pointer.sent = true;
+            pointer.buttons = pointer.held;
             InputMessage message = baseMessage(WM_MOUSEWHEEL, pointer);
             message.wheel = toInt16(120 * std::clamp(notches, -273, 273));
             queueMessage(message);
@@ -245,6 +347,7 @@ void convertInput(const SDL_Event& event, Pointer& pointer) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            pointer.standInRun = false;
             queueMessage(keyMessage(event.key, pointer));
             break;
         default:
@@ -372,10 +475,11 @@ private:
         if (event.type == SDL_WINDOWEVENT) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::_Exit(0);
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) present(true);
+            if (event.window.event == SDL_WINDOWEVENT_ENTER) pointer.standInRun = true;
             return true;
         }
         if (event.type == wakeEventType.load()) return event.user.code != kQuitCode;
-        convertInput(event, pointer);
+        convertInput(event, sdlWindow, pointer);
         return true;
     }
 

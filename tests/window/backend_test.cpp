@@ -120,9 +120,35 @@ TEST_F(Backend, TurnsMouseEventsIntoWindowsMessages) {
              s.click(5);
          },
          {{kWheel, 300, 400, 0, 0, 0, 120}, {kWheel, 300, 400, 0, 0, 0, -120}}},
-        {"a pointer that leaves the window: last seen on its edge",
-         [](XServer& s, Window w) { s.movePointer(w, -20, 500); },
-         {{kMove, 0, 467, 0, 0, 0, 0}}},
+        {"a pointer that leaves the window and comes back: nothing while outside",
+         [](XServer& s, Window w) {
+             s.movePointer(w, -20, 500);
+             s.movePointer(w, 600, 10);
+             s.movePointer(w, 30, 40);
+         },
+         {{kMove, 30, 40, 0, 0, 0, 0}}},
+        {"a drag out of the window and back: nothing while outside",
+         [](XServer& s, Window w) {
+             s.button(1, true);
+             s.movePointer(w, 700, 300);
+             s.movePointer(w, 300, -50);
+             s.movePointer(w, 200, 100);
+             s.button(1, false);
+         },
+         {{kLeftDown, 30, 40, 1, 0, 0, 0},
+          {kMove, 200, 100, 1, 0, 0, 0},
+          {kLeftUp, 200, 100, 0, 0, 0, 0}}},
+        {"a drag released outside: the release is not seen; the window's own edge is",
+         [](XServer& s, Window w) {
+             s.button(1, true);
+             s.movePointer(w, 573, 500);
+             s.button(1, false);
+             s.movePointer(w, 100, 467);
+             s.movePointer(w, 100, 60);
+         },
+         {{kLeftDown, 200, 100, 1, 0, 0, 0},
+          {kMove, 100, 467, 0, 0, 0, 0},
+          {kMove, 100, 60, 0, 0, 0, 0}}},
     };
     for (const MouseCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -526,6 +526,39 @@ TEST_F(GameWindowSetup, HoverOutlinesTheButtonUnderThePointerDashedInBrightGreen
     }
 }
 
+struct LeaveRow {
+    const char* edge;
+    int button;      // index in kSetupButtons
+    int outX, outY;  // where the pointer goes, outside the window
+};
+
+// Leaving the window sends no message, so the outline of the button last
+// under the pointer stays dashed until the pointer is over the window again.
+TEST_F(GameWindowSetup, LeavingTheWindowKeepsTheHoverOutline) {
+    ASSERT_NO_FATAL_FAILURE(reachSetupScreen());
+    const LeaveRow rows[] = {
+        {"left", 0, -30, 147},     // from Easy
+        {"top", 6, 553, -30},      // from close
+        {"right", 6, 620, 18},     // from close
+        {"bottom", 7, 533, 520},   // from Start
+        {"right", 7, 620, 437},    // from Start
+    };
+    for (const LeaveRow& row : rows) {
+        SCOPED_TRACE(std::string("out over the ") + row.edge + " edge from button " +
+                     std::to_string(row.button));
+        const Rect& button = kSetupButtons[row.button];
+        moveTo(button.centreX(), button.centreY());
+        ASSERT_TRUE(await("the hover outline",
+                          [&](const Picture& p) { return hoveredButton(p) == row.button; }));
+        moveTo(row.outX, row.outY);
+        EXPECT_TRUE(stillShows("the dashed outline after the pointer left",
+                               [&](const Picture& p) { return hoveredButton(p) == row.button; }));
+        rest();
+        ASSERT_TRUE(await("no outline once the pointer is back over no button",
+                          [&](const Picture& p) { return hoveredButton(p) == -1; }));
+    }
+}
+
 TEST_F(GameWindowSetup, FramesAChoiceFromItsReleaseAndMovesTheFrameWhenChanged) {
     ASSERT_NO_FATAL_FAILURE(reachSetupScreen());
     struct Row {
@@ -588,6 +621,20 @@ const MissingCase kMissingCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GameWindowStart, ::testing::ValuesIn(kMissingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using GameWindowComputerBegins = PlayedGame;
+
+// The computer's first move waits for the game's first message; a pointer
+// that leaves the window, and moves about outside it, sends none.
+TEST_F(GameWindowComputerBegins, MovesFirstOnlyOnceThePointerIsOverTheWindowAgain) {
+    ASSERT_NO_FATAL_FAILURE(startGameWith({kEasy, kComputer, kCircle}));
+    moveTo(620, kStart.centreY());  // from Start straight out over the right edge
+    moveTo(700, 600);
+    EXPECT_TRUE(stillShows("the empty board after the pointer left", [&](const Picture& s) {
+        return readBoard(s) == ".........";
+    }));
+    ASSERT_NO_FATAL_FAILURE(beginGame('O', true));
+}
 
 // --- The board under the pointer ------------------------------------------------
 

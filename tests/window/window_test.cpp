@@ -1,5 +1,4 @@
 // The built game under Xvfb: its window, the welcome picture, the ways out, idleness.
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,24 +61,37 @@ TEST_F(GameWindow, OpensAFixedSizeWindowThatStaysBlackUntilTheFirstInput) {
 
 TEST_F(GameWindow, FirstMotionShowsTheWelcomePicture) { showWelcome(); }
 
+constexpr unsigned kEscapeKeycode = 9;  // X keycodes of Xvfb's keyboard
+constexpr unsigned kCapsLockKeycode = 66;
+
 struct EscapeCase {
     const char* name;
     bool welcomeFirst;
+    const char* layout;  // setxkbmap arguments, or nullptr for the server's own
+    unsigned keycode;    // the key pressed: Escape, or what the layout makes Escape
 };
 
 class EscapeKey : public GameWindow, public ::testing::WithParamInterface<EscapeCase> {};
 
 TEST_P(EscapeKey, EndsTheProgramWithStatusZero) {
-    if (GetParam().welcomeFirst) showWelcome();
+    const EscapeCase& c = GetParam();
+    if (c.layout != nullptr) {
+        ASSERT_TRUE(server.setKeyboardLayout(c.layout)) << c.layout;
+    }
+    if (c.welcomeFirst) showWelcome();
     server.focus(window);
-    server.tap(XK_Escape);
+    server.tapKeycode(c.keycode);
     expectExitWithStatusZero(kWelcomeMs + 3000, "Escape");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EscapeKey,
-                         ::testing::Values(EscapeCase{"AsTheFirstMessage", false},
-                                           EscapeCase{"AfterTheWelcomePicture", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EscapeKey,
+    ::testing::Values(
+        EscapeCase{"AsTheFirstMessage", false, nullptr, kEscapeKeycode},
+        EscapeCase{"AfterTheWelcomePicture", true, nullptr, kEscapeKeycode},
+        EscapeCase{"CapsLockMadeEscapeByTheLayout", true, "-option caps:escape", kCapsLockKeycode},
+        EscapeCase{"OnAnAzertyLayout", true, "-layout fr", kEscapeKeycode}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 enum class Moment { beforeInput, duringWelcomePause, onSetupScreen };
 

@@ -304,6 +304,18 @@ void XServer::tap(unsigned long keysym) {
     key(keysym, false);
 }
 
+void XServer::tapKeycode(unsigned keycode) {
+    for (const Bool down : {True, False}) {
+        XTestFakeKeyEvent(connection, keycode, down, CurrentTime);
+        XSync(connection, False);
+    }
+}
+
+bool XServer::setKeyboardLayout(const std::string& arguments) {
+    const std::string command = "setxkbmap -display " + name + " " + arguments;
+    return std::system(command.c_str()) == 0;
+}
+
 void XServer::focus(Window window) {
     XSetInputFocus(connection, window, RevertToPointerRoot, CurrentTime);
     XSync(connection, False);

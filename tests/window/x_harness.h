@@ -71,7 +71,13 @@ public:
     void click(unsigned button);
     void key(unsigned long keysym, bool down);
     void tap(unsigned long keysym);
+    // The key of that X keycode, whatever the layout makes of it.
+    void tapKeycode(unsigned keycode);
     void focus(Window window);
+
+    // Runs setxkbmap with these arguments on the server ("-option caps:escape",
+    // "-layout fr"); false if it fails.
+    bool setKeyboardLayout(const std::string& arguments);
 
     // The window's client area as the screen shows it.
     Picture screenshot(Window window);

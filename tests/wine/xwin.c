@@ -20,8 +20,12 @@
  *   park                   moves the pointer to the screen's bottom-right corner
  *   click WIN X Y          moves there and clicks the left button
  *   button N               presses and releases pointer button N where the pointer is
+ *   down N, up N           presses, or releases, pointer button N where the pointer is
  *   clicks WIN X Y N       N left clicks there, 2 ms apart, as fast as a person never could
  *   key WIN KEYSYM         gives the window the focus and taps the key
+ *   keycode WIN N          the same with the key of X keycode N, whatever it means
+ *   hold WIN KEYSYM MS     gives the window the focus and holds the key down for
+ *                          MS with the server's auto-repeat on
  *   chord WIN MOD KEYSYM   the same with the modifier key MOD held down
  *   close WIN              sends WM_PROTOCOLS / WM_DELETE_WINDOW, as a window
  *                          manager does for the close box
@@ -284,16 +288,32 @@ int main(int argc, char** argv) {
         sleepMs(30);
         XTestFakeButtonEvent(display, (unsigned)atoi(argv[2]), False, CurrentTime);
         XSync(display, False);
-    } else if (strcmp(command, "key") == 0 && argc == 4) {
-        const KeySym keysym = XStringToKeysym(argv[3]);
-        const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
+    } else if ((strcmp(command, "down") == 0 || strcmp(command, "up") == 0) && argc == 3) {
+        XTestFakeButtonEvent(display, (unsigned)atoi(argv[2]), command[0] == 'd', CurrentTime);
+        XSync(display, False);
+    } else if ((strcmp(command, "key") == 0 && argc == 4) ||
+               (strcmp(command, "keycode") == 0 && argc == 4) ||
+               (strcmp(command, "hold") == 0 && argc == 5)) {
+        const int holds = strcmp(command, "hold") == 0;
+        KeyCode code = 0;
+        if (strcmp(command, "keycode") == 0) {
+            code = (KeyCode)atoi(argv[3]);
+        } else {
+            const KeySym keysym = XStringToKeysym(argv[3]);
+            if (keysym != NoSymbol) code = XKeysymToKeycode(display, keysym);
+        }
         if (code == 0) return fail("unknown key");
         XSetInputFocus(display, windowArg(argv[2]), RevertToParent, CurrentTime);
         XSync(display, False);
         sleepMs(50);
+        if (holds) {
+            XKeyboardControl control;
+            control.auto_repeat_mode = AutoRepeatModeOn;
+            XChangeKeyboardControl(display, KBAutoRepeatMode, &control);
+        }
         XTestFakeKeyEvent(display, code, True, CurrentTime);
         XSync(display, False);
-        sleepMs(30);
+        sleepMs(holds ? atoi(argv[4]) : 30);
         XTestFakeKeyEvent(display, code, False, CurrentTime);
         XSync(display, False);
     } else if (strcmp(command, "chord") == 0 && argc == 5) {
