@@ -1,13 +1,17 @@
-// Text on a canvas: faces found by fontconfig, glyphs rendered by FreeType, with Windows' metrics.
+// Text on a canvas as GDI draws a TrueType face: faces found by fontconfig, glyphs hinted and cached by FreeType.
 #include "text.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_CACHE_H
+#include FT_GLYPH_H
+#include FT_MODULE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,99 +22,97 @@
 
 namespace {
 
-// Bounds of the caches; past them a cache is emptied and refills on demand.
+// Bounds: names remembered and stretches of faces known (then forgotten and
+// made again on demand), and what FreeType's cache keeps of faces, sizes and
+// rendered glyphs.
 constexpr size_t kMaxFaceNames = 16;
-constexpr size_t kMaxFaces = 4;
-constexpr size_t kMaxGlyphs = 512;
-// Glyphs as outlines, never embedded bitmaps (which are monochrome); light
-// hinting fits them vertically only, so a horizontal stretch does not fight it.
-constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT;
+constexpr size_t kMaxStretches = 16;
+constexpr FT_UInt kMaxFaces = 4;
+constexpr FT_UInt kMaxSizes = 8;
+constexpr FT_ULong kMaxGlyphBytes = 1 << 20;
+constexpr long kMaxPpem = (1 << 16) - 1;
+constexpr FT_Fixed kUnstretched = 0x10000;
+// GDI's antialiased glyphs: outlines (never embedded bitmaps), hinted for
+// grey rendering at the square pixel size, the hinted advance kept; the
+// rendered ones with 256 grey levels.
+constexpr FT_Int32 kLoadFlags =
+    FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH;
+constexpr FT_Int32 kRenderFlags = kLoadFlags | FT_LOAD_RENDER;
 
-// One opened face and the font-unit metrics Windows derives its sizes from.
-struct Face {
-    FT_Face face = nullptr;
-    int id = 0;  // distinguishes faces in the glyph cache
+// One face file and the table values GDI derives its sizes from.
+struct FaceSource {
+    std::string file;
+    int index = 0;
     long unitsPerEm = 0;
-    long ascent = 0;        // font units above the baseline of the cell
-    long descent = 0;       // font units below it, positive
-    long averageWidth = 0;  // font units of the average character width
-    FT_F26Dot6 sizeX = 0;   // the character size last set on face
-    FT_F26Dot6 sizeY = 0;
+    long winAscent = 0;     // font units above the baseline of the cell
+    long winDescent = 0;    // below it, positive
+    long averageWidth = 0;  // OS/2 xAvgCharWidth, font units
+    bool fixedPitch = false;  // all glyphs one width, or the panose says monospaced
 };
 
-// One rendered glyph: coverage 0..255, row by row.
-struct Glyph {
-    int left = 0;  // pixels from the pen to the bitmap's first column
-    int top = 0;   // pixels from the baseline up to the bitmap's first row
-    int width = 0;
-    int height = 0;
-    int advance = 0;  // whole pixels to the next pen position
-    std::vector<uint8_t> coverage;
+// A face whose hinted glyphs are stretched across by stretch (16.16) before
+// they are rendered; its address is its identity in FreeType's cache.
+struct StretchedFace {
+    const FaceSource* source;
+    FT_Fixed stretch;
 };
 
-struct GlyphKey {
-    int faceId;
-    int height;
-    int width;
-    char32_t character;
-    bool operator==(const GlyphKey& other) const {
-        return faceId == other.faceId && height == other.height && width == other.width &&
-               character == other.character;
-    }
+// The face at one LOGFONT height and width, as GDI makes it.
+struct SizedFont {
+    const FaceSource* source = nullptr;
+    FTC_ScalerRec scaler;     // the square pixel size the glyphs are hinted at, stretched
+    FTC_ScalerRec unstretched;  // the same without the stretch
+    FT_Fixed emScale = 0;     // ppem / units per em, 16.16
+    FT_Fixed stretch = kUnstretched;  // the horizontal scale to the asked average width
+    int ascent = 0;           // pixels of the cell above the baseline
+    int descent = 0;          // and below it
 };
 
-struct GlyphKeyHash {
-    size_t operator()(const GlyphKey& key) const {
-        uint64_t h = static_cast<uint64_t>(key.character);
-        h = h * 1000003u ^ static_cast<uint32_t>(key.faceId);
-        h = h * 1000003u ^ static_cast<uint32_t>(key.height);
-        h = h * 1000003u ^ static_cast<uint32_t>(key.width);
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
-};
-
-// Sizes of one face at one text style, in pixels (sizes in 26.6).
-struct Metrics {
-    int cellHeight;
-    int ascent;
-    FT_F26Dot6 sizeX;
-    FT_F26Dot6 sizeY;
-};
+// FreeType's memory, handed out zeroed: FreeType 2.12's cache manager leaves
+// its running weight unset when it is made, and over a leftover value it
+// would empty its caches on every lookup.
+void* allocateZeroed(FT_Memory, long size) { return std::calloc(1, static_cast<size_t>(size)); }
+void release(FT_Memory, void* block) { std::free(block); }
+void* reallocate(FT_Memory, long, long size, void* block) {
+    return std::realloc(block, static_cast<size_t>(size));
+}
+FT_MemoryRec_ zeroedMemory{nullptr, allocateZeroed, release, reallocate};
 
 // Everything fontconfig and FreeType hand out, opened on first use and kept
 // for the process; used from the game thread only.
 class FontStore {
 public:
     ~FontStore() {
-        dropFaces();
-        if (library_ != nullptr) FT_Done_FreeType(library_);
+        if (manager_ != nullptr) FTC_Manager_Done(manager_);
+        if (library_ != nullptr) FT_Done_Library(library_);
         if (config_ != nullptr) FcConfigDestroy(config_);
     }
 
     // The face for a name, or null when no usable font exists.
-    Face* faceFor(const std::wstring& name);
-    // The glyph of character at the style, rendered on first use.
-    const Glyph* glyphFor(Face& face, const Metrics& metrics, int height, int width,
-                          char32_t character);
-    // Empties the glyph cache when it has grown past its bound.
-    void trimGlyphs() {
-        if (glyphs_.size() > kMaxGlyphs) glyphs_.clear();
-    }
+    FaceSource* faceFor(const std::wstring& name);
+    bool sizeFor(const FaceSource& face, int height, int width, SizedFont& font);
+    // The rendered glyph of a character (256 grey levels) and its advance in
+    // whole pixels, or null when it has none. The glyph belongs to the cache
+    // and lasts until the next lookup.
+    FT_BitmapGlyph glyphFor(const SizedFont& font, char32_t character, int& advance);
 
 private:
     bool start();
-    Face* openFirstUsable(const std::wstring& name);
-    Face* openMatch(FcPattern* font);
-    Face* openFile(const std::string& file, int index);
-    void dropFaces();
+    FaceSource* openFirstUsable(const std::wstring& name);
+    FaceSource* openMatch(FcPattern* font);
+    FaceSource* openFile(const std::string& file, int index);
+    StretchedFace* stretched(const FaceSource& source, FT_Fixed stretch);
+    static FT_Error requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* face);
 
     bool started_ = false;
     FT_Library library_ = nullptr;
     FcConfig* config_ = nullptr;
-    int nextFaceId_ = 1;
-    std::unordered_map<std::wstring, Face*> names_;                 // null: nothing usable
-    std::unordered_map<std::string, std::unique_ptr<Face>> faces_;  // by "file#index"
-    std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs_;
+    FTC_Manager manager_ = nullptr;
+    FTC_CMapCache charmaps_ = nullptr;
+    FTC_ImageCache glyphs_ = nullptr;
+    std::unordered_map<std::wstring, FaceSource*> names_;  // null: nothing usable
+    std::unordered_map<std::string, std::unique_ptr<FaceSource>> sources_;  // by "file#index"
+    std::vector<std::unique_ptr<StretchedFace>> stretches_;
 };
 
 std::string utf8(const std::wstring& text) {
@@ -146,26 +148,31 @@ bool hasFamily(FcPattern* font, const char* family) {
 }
 
 bool FontStore::start() {
-    if (started_) return library_ != nullptr && config_ != nullptr;
+    if (started_) return manager_ != nullptr && config_ != nullptr;
     started_ = true;
-    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     config_ = FcInitLoadConfigAndFonts();
-    return library_ != nullptr && config_ != nullptr;
+    if (FT_New_Library(&zeroedMemory, &library_) != 0) {
+        library_ = nullptr;
+        return false;
+    }
+    FT_Add_Default_Modules(library_);
+    FT_Set_Default_Properties(library_);
+    if (FTC_Manager_New(library_, kMaxFaces, kMaxSizes, kMaxGlyphBytes, requestFace, nullptr,
+                        &manager_) != 0 ||
+        FTC_CMapCache_New(manager_, &charmaps_) != 0 ||
+        FTC_ImageCache_New(manager_, &glyphs_) != 0) {
+        if (manager_ != nullptr) FTC_Manager_Done(manager_);
+        manager_ = nullptr;
+    }
+    return manager_ != nullptr && config_ != nullptr;
 }
 
-void FontStore::dropFaces() {
-    glyphs_.clear();
-    names_.clear();
-    for (auto& entry : faces_) FT_Done_Face(entry.second->face);
-    faces_.clear();
-}
-
-Face* FontStore::faceFor(const std::wstring& name) {
+FaceSource* FontStore::faceFor(const std::wstring& name) {
     auto known = names_.find(name);
     if (known != names_.end()) return known->second;
     if (!start()) return nullptr;
-    if (names_.size() >= kMaxFaceNames || faces_.size() >= kMaxFaces) dropFaces();
-    Face* face = openFirstUsable(name);
+    if (names_.size() >= kMaxFaceNames) names_.clear();
+    FaceSource* face = openFirstUsable(name);
     names_[name] = face;
     return face;
 }
@@ -176,7 +183,7 @@ Face* FontStore::faceFor(const std::wstring& name) {
 // serif face, then any face. A named family counts only when fontconfig's
 // best match carries that family name; its aliases (Arial to Liberation Sans
 // and the like) fall through to serif.
-Face* FontStore::openFirstUsable(const std::wstring& name) {
+FaceSource* FontStore::openFirstUsable(const std::wstring& name) {
     struct Choice {
         std::string family;  // empty: any face
         const char* lang;
@@ -201,7 +208,7 @@ Face* FontStore::openFirstUsable(const std::wstring& name) {
         FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
         FcConfigSubstitute(config_, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
-        Face* face = nullptr;
+        FaceSource* face = nullptr;
         FcResult result = FcResultNoMatch;
         if (!choice.family.empty()) {
             FcPattern* match = FcFontMatch(config_, pattern, &result);
@@ -220,7 +227,7 @@ Face* FontStore::openFirstUsable(const std::wstring& name) {
     return nullptr;
 }
 
-Face* FontStore::openMatch(FcPattern* font) {
+FaceSource* FontStore::openMatch(FcPattern* font) {
     FcChar8* file = nullptr;
     int index = 0;
     if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
@@ -228,123 +235,166 @@ Face* FontStore::openMatch(FcPattern* font) {
     return openFile(reinterpret_cast<const char*>(file), index);
 }
 
-// Opens a scalable face once per file and index and reads the metrics Windows
-// uses: the cell from OS/2 usWinAscent/usWinDescent (typographic metrics when
-// those are zero, FreeType's ascender/descender without an OS/2 table).
-Face* FontStore::openFile(const std::string& file, int index) {
-    std::string key = file + "#" + std::to_string(index);
-    auto open = faces_.find(key);
-    if (open != faces_.end()) return open->second.get();
+// Opens a face for FreeType's cache: scalable, with a Unicode character map,
+// and its stretch set as the transform FreeType applies after hinting.
+FT_Error FontStore::requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* face) {
+    const auto* stretched = static_cast<const StretchedFace*>(id);
+    FT_Error error = FT_New_Face(library, stretched->source->file.c_str(), stretched->source->index, face);
+    if (error != 0) return error;
+    if (!FT_IS_SCALABLE(*face) || (*face)->units_per_EM == 0 ||
+        FT_Select_Charmap(*face, FT_ENCODING_UNICODE) != 0) {
+        FT_Done_Face(*face);
+        *face = nullptr;
+        return FT_Err_Invalid_File_Format;
+    }
+    if (stretched->stretch != kUnstretched) {
+        FT_Matrix matrix{stretched->stretch, 0, 0, kUnstretched};
+        FT_Set_Transform(*face, &matrix, nullptr);
+    }
+    return 0;
+}
 
-    FT_Face ftFace = nullptr;
-    if (FT_New_Face(library_, file.c_str(), index, &ftFace) != 0) return nullptr;
-    if (!FT_IS_SCALABLE(ftFace) || ftFace->units_per_EM == 0 ||
-        FT_Select_Charmap(ftFace, FT_ENCODING_UNICODE) != 0) {
-        FT_Done_Face(ftFace);
+// The one identity of a face at a stretch.
+StretchedFace* FontStore::stretched(const FaceSource& source, FT_Fixed stretch) {
+    for (const auto& known : stretches_)
+        if (known->source == &source && known->stretch == stretch) return known.get();
+    stretches_.push_back(std::make_unique<StretchedFace>(StretchedFace{&source, stretch}));
+    return stretches_.back().get();
+}
+
+// A face file once per file and index, with the values GDI reads from its
+// tables: the cell from OS/2 usWinAscent and usWinDescent (a descent stored
+// negative counts as positive; without them the hhea ascender and
+// descender), the average width from xAvgCharWidth, and the pitch.
+FaceSource* FontStore::openFile(const std::string& file, int index) {
+    const std::string key = file + "#" + std::to_string(index);
+    auto open = sources_.find(key);
+    if (open != sources_.end()) return open->second.get();
+
+    auto source = std::make_unique<FaceSource>();
+    source->file = file;
+    source->index = index;
+    FT_Face face = nullptr;
+    StretchedFace probe{source.get(), kUnstretched};  // an identity for this look only
+    if (FTC_Manager_LookupFace(manager_, &probe, &face) != 0) {
+        FTC_Manager_RemoveFaceID(manager_, &probe);
         return nullptr;
     }
-    auto face = std::make_unique<Face>();
-    face->face = ftFace;
-    face->id = nextFaceId_++;
-    face->unitsPerEm = ftFace->units_per_EM;
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
-    if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
-        face->ascent = os2->usWinAscent;
-        face->descent = os2->usWinDescent;
-    } else if (os2 != nullptr && os2->version != 0xFFFF &&
-               os2->sTypoAscender - os2->sTypoDescender > 0) {
-        face->ascent = os2->sTypoAscender;
-        face->descent = -os2->sTypoDescender;
-    } else if (ftFace->ascender - ftFace->descender > 0) {
-        face->ascent = ftFace->ascender;
-        face->descent = -ftFace->descender;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    const bool hasOs2 = os2 != nullptr && os2->version != 0xFFFF;
+    source->unitsPerEm = face->units_per_EM;
+    const long winDescent = hasOs2 ? std::abs(static_cast<int16_t>(os2->usWinDescent)) : 0;
+    if (hasOs2 && os2->usWinAscent + winDescent > 0) {
+        source->winAscent = os2->usWinAscent;
+        source->winDescent = winDescent;
+    } else if (hhea != nullptr && hhea->Ascender - hhea->Descender > 0) {
+        source->winAscent = hhea->Ascender;
+        source->winDescent = -hhea->Descender;
     } else {
-        face->ascent = face->unitsPerEm * 4 / 5;
-        face->descent = face->unitsPerEm - face->ascent;
+        source->winAscent = face->ascender;
+        source->winDescent = -face->descender;
     }
-    // The average width a given font width is matched to. SimSun reports half
-    // an em, the width of its Latin letters; AR PL UMing reports the same
-    // (512 of 1024). A value outside an eighth to three quarters of the em is
-    // taken to count full-width ideographs (or to be missing), and half an em,
-    // SimSun's figure, stands in for it.
-    long average = os2 != nullptr && os2->version != 0xFFFF ? os2->xAvgCharWidth : 0;
-    if (average < face->unitsPerEm / 8 || average > face->unitsPerEm * 3 / 4)
-        average = face->unitsPerEm / 2;
-    face->averageWidth = average;
+    if (source->winAscent + source->winDescent <= 0) {
+        source->winAscent = source->unitsPerEm * 4 / 5;
+        source->winDescent = source->unitsPerEm - source->winAscent;
+    }
+    source->averageWidth = hasOs2 ? os2->xAvgCharWidth : 0;
+    if (source->averageWidth <= 0) source->averageWidth = source->unitsPerEm / 2;
+    constexpr int kPanoseProportion = 3;
+    constexpr int kPanoseMonospaced = 9;
+    source->fixedPitch =
+        FT_IS_FIXED_WIDTH(face) || (hasOs2 && os2->panose[kPanoseProportion] == kPanoseMonospaced);
+    FTC_Manager_RemoveFaceID(manager_, &probe);
 
-    Face* opened = face.get();
-    faces_[key] = std::move(face);
+    FaceSource* opened = source.get();
+    sources_[key] = std::move(source);
     return opened;
 }
 
-long roundedDivide(int64_t numerator, int64_t denominator) {
-    return static_cast<long>((numerator + denominator / 2) / denominator);
-}
-
-// Windows' sizes: a positive height is the cell (ascent + descent), a negative
-// one the em; a positive width is the average character width, 0 the natural
-// width. Character sizes are in 26.6 pixels, at least one pixel.
-Metrics metricsFor(const Face& face, int height, int width) {
-    const int64_t cellUnits = face.ascent + face.descent;
-    Metrics m{};
-    int64_t emY26;
-    if (height < 0) {
-        const int64_t em = -static_cast<int64_t>(height);
-        emY26 = em * 64;
-        m.cellHeight = static_cast<int>(roundedDivide(em * cellUnits, face.unitsPerEm));
-        m.ascent = static_cast<int>(roundedDivide(em * face.ascent, face.unitsPerEm));
+// GDI's sizes for a LOGFONT: a positive height (0 counts as 16) is the cell,
+// and the em is the whole pixel size whose cell fits it; a negative height is
+// the em itself. The cell's ascent and descent and the average width scale
+// from the font units by that em. A width asks for that average width: the
+// hinted glyphs are stretched across by width / their average width.
+bool FontStore::sizeFor(const FaceSource& face, int height, int width, SizedFont& font) {
+    const long cell = height == 0 ? kDefaultCellHeight : height;
+    long ppem;
+    if (cell > 0) {
+        const long units = face.winAscent + face.winDescent;
+        ppem = FT_MulDiv(face.unitsPerEm, cell, units);
+        if (ppem > 1 && FT_MulDiv(units, ppem, face.unitsPerEm) > cell) --ppem;
+        if (ppem > kMaxPpem) ppem = 1;
     } else {
-        m.cellHeight = height == 0 ? kDefaultCellHeight : height;
-        const int64_t cell = m.cellHeight;
-        emY26 = roundedDivide(cell * 64 * face.unitsPerEm, cellUnits);
-        m.ascent = static_cast<int>(roundedDivide(cell * face.ascent, cellUnits));
+        ppem = cell >= -kMaxPpem ? -cell : 1;
     }
-    int64_t emX26 = emY26;
+    if (ppem < 1) ppem = 1;
+    font.source = &face;
+    font.emScale = FT_MulDiv(ppem, 1 << 16, face.unitsPerEm);
+    font.ascent = static_cast<int>(FT_MulFix(face.winAscent, font.emScale));
+    font.descent = static_cast<int>(FT_MulFix(face.winDescent, font.emScale));
+    font.stretch = kUnstretched;
     if (width != 0) {
-        const int64_t average = width < 0 ? -static_cast<int64_t>(width) : width;
-        emX26 = roundedDivide(average * 64 * face.unitsPerEm, face.averageWidth);
+        const long average = std::max<long>(1, FT_MulFix(face.averageWidth, font.emScale));
+        const double ratio = static_cast<double>(std::abs(width)) / static_cast<double>(average);
+        if (ratio * 0x10000 > 0x7FFFFFFF) return false;
+        font.stretch = static_cast<FT_Fixed>(ratio * 0x10000);
     }
-    m.sizeX = static_cast<FT_F26Dot6>(std::max<int64_t>(emX26, 64));
-    m.sizeY = static_cast<FT_F26Dot6>(std::max<int64_t>(emY26, 64));
-    return m;
+    // Past the bound every stretch is forgotten, FreeType's cache first, and
+    // the two this font needs are made again.
+    if (stretches_.size() + 2 > kMaxStretches) {
+        for (const auto& known : stretches_) FTC_Manager_RemoveFaceID(manager_, known.get());
+        stretches_.clear();
+    }
+    font.unstretched.face_id = stretched(face, kUnstretched);
+    font.unstretched.width = static_cast<FT_UInt>(ppem);
+    font.unstretched.height = static_cast<FT_UInt>(ppem);
+    font.unstretched.pixel = 1;
+    font.unstretched.x_res = 0;
+    font.unstretched.y_res = 0;
+    font.scaler = font.unstretched;
+    if (font.stretch != kUnstretched) font.scaler.face_id = stretched(face, font.stretch);
+    return true;
 }
 
-const Glyph* FontStore::glyphFor(Face& face, const Metrics& metrics, int height, int width,
-                                 char32_t character) {
-    GlyphKey key{face.id, height, width, character};
-    auto cached = glyphs_.find(key);
-    if (cached != glyphs_.end()) return &cached->second;
+// The whole pixels from one pen position to the next, as GDI rounds them:
+// the hinted advance, stretched, rounded up. In a fixed-pitch face a glyph
+// whose hinted advance is two average widths (a full-width one) gets exactly
+// twice the average width, stretched. Advances in 26.6 pixels.
+int advanceOf(const SizedFont& font, FT_Pos hinted, FT_Pos stretched) {
+    const FaceSource& face = *font.source;
+    FT_Pos advance = stretched;
+    if (face.fixedPitch) {
+        const FT_Pos average = FT_MulFix(face.averageWidth, font.emScale);
+        if (average > 0 && (hinted + 63) >> 6 == FT_MulFix(face.averageWidth * 2, font.emScale))
+            advance = FT_MulFix(FT_MulFix(face.averageWidth, font.stretch), font.emScale) * 2 * 64;
+    }
+    return static_cast<int>(((advance + 63) & -64) >> 6);
+}
 
-    Glyph glyph;
-    if (face.sizeX != metrics.sizeX || face.sizeY != metrics.sizeY) {
-        if (FT_Set_Char_Size(face.face, metrics.sizeX, metrics.sizeY, 72, 72) == 0) {
-            face.sizeX = metrics.sizeX;
-            face.sizeY = metrics.sizeY;
-        } else {
-            face.sizeX = face.sizeY = 0;
-        }
+// The rendered glyph is looked up last, so that it is still in the cache
+// when it is returned.
+FT_BitmapGlyph FontStore::glyphFor(const SizedFont& font, char32_t character, int& advance) {
+    advance = 0;
+    const FT_UInt index = FTC_CMapCache_Lookup(charmaps_, font.scaler.face_id, -1, character);
+    FT_Pos hinted = -1;  // the unstretched advance; without a stretch, the glyph's own
+    if (font.source->fixedPitch && font.stretch != kUnstretched) {
+        FT_Glyph plain = nullptr;
+        FTC_ScalerRec scaler = font.unstretched;
+        if (FTC_ImageCache_LookupScaler(glyphs_, &scaler, kLoadFlags, index, &plain, nullptr) == 0 &&
+            plain != nullptr)
+            hinted = plain->advance.x >> 10;
     }
-    FT_UInt index = FT_Get_Char_Index(face.face, character);
-    if (face.sizeX != 0 && FT_Load_Glyph(face.face, index, kLoadFlags) == 0 &&
-        FT_Render_Glyph(face.face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-        const FT_GlyphSlot slot = face.face->glyph;
-        const FT_Bitmap& bitmap = slot->bitmap;
-        glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-            glyph.left = slot->bitmap_left;
-            glyph.top = slot->bitmap_top;
-            glyph.width = static_cast<int>(bitmap.width);
-            glyph.height = static_cast<int>(bitmap.rows);
-            glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.height);
-            for (int row = 0; row < glyph.height; ++row) {
-                const unsigned char* source =
-                    bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-                std::copy(source, source + glyph.width,
-                          glyph.coverage.begin() + static_cast<ptrdiff_t>(row) * glyph.width);
-            }
-        }
-    }
-    return &glyphs_.emplace(key, std::move(glyph)).first->second;
+    FT_Glyph glyph = nullptr;
+    FTC_ScalerRec scaler = font.scaler;
+    if (FTC_ImageCache_LookupScaler(glyphs_, &scaler, kRenderFlags, index, &glyph, nullptr) != 0 ||
+        glyph == nullptr)
+        return nullptr;
+    const FT_Pos stretched = glyph->advance.x >> 10;
+    advance = advanceOf(font, hinted >= 0 ? hinted : stretched, stretched);
+    if (glyph->format != FT_GLYPH_FORMAT_BITMAP) return nullptr;
+    auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
+    return bitmap->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ? bitmap : nullptr;
 }
 
 FontStore& fontStore() {
@@ -352,21 +402,28 @@ FontStore& fontStore() {
     return store;
 }
 
-void drawGlyph(Canvas& canvas, const Glyph& glyph, int x, int y, const Clip& clip, uint32_t color) {
-    int firstRow = std::max(0, clip.top - y);
-    int lastRow = std::min(glyph.height, clip.bottom - y);
-    int firstColumn = std::max(0, clip.left - x);
-    int lastColumn = std::min(glyph.width, clip.right - x);
+// GDI's 17 coverage levels (0 to 16) of FreeType's 256 grey levels.
+uint8_t levelOf(uint8_t grey) { return static_cast<uint8_t>(grey * 17 / 256); }
+
+// Draws a rendered glyph at the pen (x, baseline), clipped to clip and to the
+// rows of the cell, which GDI cuts glyphs to.
+void drawGlyph(Canvas& canvas, const FT_BitmapGlyph glyph, int x, int baseline, const SizedFont& font,
+               const Clip& clip, uint32_t color) {
+    const FT_Bitmap& bitmap = glyph->bitmap;
+    const int left = x + glyph->left;
+    const int top = baseline - glyph->top;
+    const int rows = static_cast<int>(bitmap.rows);
+    const int columns = static_cast<int>(bitmap.width);
+    const int firstRow = std::max({0, clip.top - top, baseline - font.ascent - top});
+    const int lastRow = std::min({rows, clip.bottom - top, baseline + font.descent - top});
+    const int firstColumn = std::max(0, clip.left - left);
+    const int lastColumn = std::min(columns, clip.right - left);
     for (int row = firstRow; row < lastRow; ++row) {
-        const uint8_t* coverage = glyph.coverage.data() + static_cast<size_t>(row) * glyph.width;
-        uint32_t* pixels = canvas.pixels.data() + static_cast<size_t>(y + row) * canvas.width;
+        const unsigned char* grey = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+        uint32_t* pixels = canvas.pixels.data() + static_cast<size_t>(top + row) * canvas.width;
         for (int column = firstColumn; column < lastColumn; ++column) {
-            uint32_t alpha = coverage[column];
-            uint32_t& pixel = pixels[x + column];
-            if (alpha == 255)
-                pixel = color;
-            else if (alpha != 0)
-                pixel = blend(color, pixel, alpha);
+            uint32_t& pixel = pixels[left + column];
+            pixel = blendGlyphLevel(color, pixel, levelOf(grey[column]));
         }
     }
 }
@@ -378,30 +435,29 @@ void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int 
     if (text == nullptr || text[0] == 0) return;
     const TargetSettings& state = canvas.state;
     FontStore& store = fontStore();
-    Face* face = store.faceFor(state.textFace);
-    if (face == nullptr) return;
-    const Metrics metrics = metricsFor(*face, state.textHeight, state.textWidth);
+    FaceSource* face = store.faceFor(state.textFace);
+    SizedFont font;
+    if (face == nullptr || !store.sizeFor(*face, state.textHeight, state.textWidth, font)) return;
 
-    store.trimGlyphs();
-    static std::vector<const Glyph*> line;  // reused: the game thread only
-    line.clear();
+    // The width first, then each glyph again as it is drawn: a glyph from the
+    // cache lasts only until the next lookup.
     int64_t textWidth = 0;
     for (const wchar_t* c = text; *c != 0; ++c) {
-        line.push_back(store.glyphFor(*face, metrics, state.textHeight, state.textWidth,
-                                      static_cast<char32_t>(*c)));
-        textWidth += line.back()->advance;
+        int advance = 0;
+        store.glyphFor(font, static_cast<char32_t>(*c), advance);
+        textWidth += advance;
+        if (textWidth > (1 << 24)) return;  // keeps the layout arithmetic in int
     }
-    if (textWidth > (1 << 24)) return;  // keeps the layout arithmetic in int
-    const int width = static_cast<int>(textWidth);
-
     TextLine placed;
-    if (!placeTextLine(canvas, left, top, right, bottom, format, width, metrics.cellHeight, placed))
+    if (!placeTextLine(canvas, left, top, right, bottom, format, static_cast<int>(textWidth),
+                       font.ascent + font.descent, placed))
         return;
-    const int baseline = placed.y + metrics.ascent;
+    const int baseline = placed.y + font.ascent;
     int pen = placed.x;
-    for (const Glyph* glyph : line) {
-        drawGlyph(canvas, *glyph, pen + glyph->left, baseline - glyph->top, placed.clip,
-                  state.textColor);
-        pen += glyph->advance;
+    for (const wchar_t* c = text; *c != 0; ++c) {
+        int advance = 0;
+        const FT_BitmapGlyph glyph = store.glyphFor(font, static_cast<char32_t>(*c), advance);
+        if (glyph != nullptr) drawGlyph(canvas, glyph, pen, baseline, font, placed.clip, state.textColor);
+        pen += advance;
     }
 }

@@ -1,4 +1,4 @@
-// Text on a canvas: the face found by fontconfig, the glyphs drawn by FreeType.
+// Text on a canvas as GDI draws it: by FreeType and fontconfig on Linux, by GDI itself on Windows.
 #pragma once
 
 struct Canvas;
@@ -6,13 +6,15 @@ struct Canvas;
 // Draws text on one line in the rectangle, clipped to left <= x < right,
 // top <= y < bottom and to the canvas, with the canvas's text settings
 // (colour, height, average width, face, background mode and colour).
-// A positive height is the cell height (ascent + descent), a negative one the
-// em size, 0 a 16-pixel cell; a width > 0 is the average character width the
-// glyphs are stretched to, 0 their natural width. The text's box is as wide as
-// its advances and as tall as its cell; DT_CENTER puts its left edge at
-// (left + right - width) / 2, else at left; DT_VCENTER its top at
+// Height and width are a LOGFONT's: a positive height is the cell height
+// (ascent + descent) the font's whole pixel size must fit, a negative one the
+// em size, 0 a 16-pixel cell; a width is the average character width the
+// hinted glyphs are stretched to, 0 their natural width. The text's box is as
+// wide as its advances and as tall as its cell; DT_CENTER puts its left edge
+// at (left + right - width) / 2, else at left; DT_VCENTER its top at
 // top + (bottom - top) / 2 - height / 2, else at top. In OPAQUE mode the box
-// is first filled with the background colour; glyphs are blended by coverage.
+// is first filled with the background colour; glyphs are antialiased and
+// blended over what is there as GDI's antialiased text is.
 // Draws nothing for empty text or when no usable font is found. Faces and
 // glyphs are cached; game thread only.
 void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int right,

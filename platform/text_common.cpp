@@ -1,4 +1,4 @@
-// What both text renderers share: the Song face names, the place and clip of a line of text, the coverage blend.
+// What the text renderers share: the Song face names, the place and clip of a line of text, GDI's glyph blend.
 #include "text_common.h"
 
 #include <algorithm>
@@ -50,12 +50,34 @@ bool placeTextLine(Canvas& canvas, int left, int top, int right, int bottom, uns
     return true;
 }
 
-uint32_t blend(uint32_t text, uint32_t under, uint32_t alpha) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        uint32_t t = text >> shift & 0xFF;
-        uint32_t u = under >> shift & 0xFF;
-        out |= ((t * alpha + u * (255 - alpha) + 127) / 255) << shift;
+namespace {
+
+// The brightness of each level of 255 (white) text on black.
+constexpr uint8_t kLevelRamp[17] = {0,   77,  104, 124, 140, 154, 167, 178, 189,
+                                    199, 208, 217, 225, 233, 240, 248, 255};
+
+// One channel. Over a ground as bright as the text nothing changes. Over a
+// brighter one the result lies between the text and the brightest the level
+// can reach over white; over a darker one, between the darkest it can reach
+// over black and the text; in proportion to how far the ground lies from the
+// text. Every division truncates.
+uint32_t blendChannel(uint32_t text, uint32_t under, int level) {
+    if (under == text) return under;
+    if (under > text) {
+        const uint32_t brightest = kLevelRamp[16 - level] + (255 - kLevelRamp[16 - level]) * text / 255;
+        return text + (under - text) * (brightest - text) / (255 - text);
     }
+    const uint32_t darkest = kLevelRamp[level] * text / 255;
+    return text - (text - under) * (text - darkest) / text;
+}
+
+}  // namespace
+
+uint32_t blendGlyphLevel(uint32_t text, uint32_t under, int level) {
+    if (level <= 1) return under;
+    if (level >= 16) return text;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= blendChannel(text >> shift & 0xFF, under >> shift & 0xFF, level) << shift;
     return out;
 }

@@ -1,4 +1,4 @@
-// What both text renderers share: the Song face names, the place and clip of a line of text, the coverage blend.
+// What the text renderers share: the Song face names, the place and clip of a line of text, GDI's glyph blend.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,9 @@ struct TextLine {
 bool placeTextLine(Canvas& canvas, int left, int top, int right, int bottom, unsigned format,
                    int width, int cellHeight, TextLine& line);
 
-// The text colour over the colour under it by coverage alpha (0..255), each
-// channel rounded.
-uint32_t blend(uint32_t text, uint32_t under, uint32_t alpha);
+// A pixel of antialiased text as GDI blends it: level is the glyph's
+// coverage in 17 steps (0 to 16). Levels 0 and 1 leave under as it is, 16
+// paints the text colour; between, each channel moves from under towards the
+// text by GDI's gamma ramp, so dark text on a light ground comes out lighter,
+// and light text on a dark ground heavier, than a linear blend.
+uint32_t blendGlyphLevel(uint32_t text, uint32_t under, int level);

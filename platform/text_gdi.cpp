@@ -1,4 +1,4 @@
-// Text on a canvas on Windows: GDI renders the glyphs' coverage, which is blended into the canvas.
+// Text on a canvas on Windows: GDI itself draws the text onto a copy of the canvas pixels under it.
 #include "text.h"
 
 #include "canvas.h"
@@ -20,8 +20,6 @@ namespace {
 
 // Past this many fonts the cache is emptied and refills on demand.
 constexpr size_t kMaxFonts = 16;
-// The widest and tallest text laid out, in pixels; only the clipped part is drawn.
-constexpr int kMaxSide = 1 << 24;
 
 using FontKey = std::tuple<int, int, std::wstring>;  // height, width, face as the game names it
 
@@ -40,8 +38,8 @@ public:
         return dc_;
     }
 
-    // A DIB of at least width x height selected into dc(), all black; null
-    // when it cannot be made. Rows are stride() pixels apart.
+    // A DIB of at least width x height selected into dc(), its pixels
+    // undefined; null when it cannot be made. Rows are stride() pixels apart.
     uint32_t* surface(int width, int height);
     int stride() const { return bitmapWidth_; }
 
@@ -91,8 +89,6 @@ uint32_t* TextStore::surface(int width, int height) {
         bitmapHeight_ = newHeight;
     }
     GdiFlush();
-    for (int row = 0; row < height; ++row)
-        std::memset(bits_ + static_cast<size_t>(row) * bitmapWidth_, 0, sizeof(uint32_t) * width);
     return bits_;
 }
 
@@ -121,8 +117,14 @@ TextStore& textStore() {
     return store;
 }
 
+// Canvas pixels are 0x00BBGGRR, a DIB's 0x00RRGGBB.
+uint32_t swapRedBlue(uint32_t c) { return (c & 0xFF00) | (c & 0xFF) << 16 | (c >> 16 & 0xFF); }
+
 }  // namespace
 
+// The canvas pixels inside the clipped rectangle go into the DIB, GDI's
+// DrawText draws on them there with the canvas's settings, and they come back:
+// placement, glyphs, antialiasing and the opaque box are GDI's own.
 void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int right, int bottom,
                     unsigned format) {
     if (text == nullptr || text[0] == 0) return;
@@ -133,54 +135,44 @@ void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int 
     const int height = state.textHeight == 0 ? kDefaultCellHeight : state.textHeight;
     const HFONT font = store.fontFor(height, std::abs(state.textWidth), state.textFace);
     if (font == nullptr) return;
+
+    const int clipLeft = std::max(left, 0);
+    const int clipTop = std::max(top, 0);
+    const int clipRight = std::min(right, canvas.width);
+    const int clipBottom = std::min(bottom, canvas.height);
+    if (clipLeft >= clipRight || clipTop >= clipBottom) return;
+    const int width = clipRight - clipLeft;
+    const int rows = clipBottom - clipTop;
+    uint32_t* bits = store.surface(width, rows);
+    if (bits == nullptr) return;
+    const int stride = store.stride();
+    for (int row = 0; row < rows; ++row) {
+        const uint32_t* from = canvas.pixels.data() + static_cast<size_t>(clipTop + row) * canvas.width + clipLeft;
+        uint32_t* to = bits + static_cast<size_t>(row) * stride;
+        for (int column = 0; column < width; ++column) to[column] = swapRedBlue(from[column]);
+    }
+
+    const uint32_t color = state.textColor;
+    const uint32_t background = state.backgroundColor;
     SelectObject(dc, font);
-
-    const int length = static_cast<int>(std::min<size_t>(std::wcslen(text), INT_MAX / 2));
-    SIZE extent{};
-    if (!GetTextExtentPoint32W(dc, text, length, &extent)) return;
-    if (extent.cx > kMaxSide || extent.cy > kMaxSide) return;  // keeps the layout in int
-    const int width = extent.cx;
-    const int cellHeight = extent.cy;
-
-    TextLine placed;
-    if (!placeTextLine(canvas, left, top, right, bottom, format, width, cellHeight, placed)) return;
-    const int x = placed.x;
-    const int y = placed.y;
-    const Clip& clip = placed.clip;
-
-    // The coverage of the glyphs: white text on black, over the part of the
-    // text's box, widened for overhanging glyphs, that the clip lets show.
-    const int margin = cellHeight;
-    const int areaLeft = std::max(x - margin, clip.left);
-    const int areaTop = std::max(y - margin, clip.top);
-    const int areaRight = std::min(x + width + margin, clip.right);
-    const int areaBottom = std::min(y + cellHeight + margin, clip.bottom);
-    if (areaLeft >= areaRight || areaTop >= areaBottom) return;
-    const int areaWidth = areaRight - areaLeft;
-    const int areaHeight = areaBottom - areaTop;
-    uint32_t* coverage = store.surface(areaWidth, areaHeight);
-    if (coverage == nullptr) return;
-    SelectObject(dc, font);
-    SetTextColor(dc, RGB(255, 255, 255));
-    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(color & 0xFF, color >> 8 & 0xFF, color >> 16 & 0xFF));
+    SetBkColor(dc, RGB(background & 0xFF, background >> 8 & 0xFF, background >> 16 & 0xFF));
+    SetBkMode(dc, state.backgroundMode == TRANSPARENT ? TRANSPARENT : OPAQUE);
     SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-    const RECT area{0, 0, areaWidth, areaHeight};
-    ExtTextOutW(dc, x - areaLeft, y - areaTop, ETO_CLIPPED, &area, text,
-                static_cast<UINT>(length), nullptr);
+    // The DIB shows the canvas from (clipLeft, clipTop): the rectangle moves
+    // with it, and GDI clips to it and to the DIB's part of the canvas.
+    const int length = static_cast<int>(std::min<size_t>(std::wcslen(text), INT_MAX / 2));
+    HRGN region = CreateRectRgn(0, 0, width, rows);
+    SelectClipRgn(dc, region);
+    RECT rect{left - clipLeft, top - clipTop, right - clipLeft, bottom - clipTop};
+    DrawTextW(dc, text, length, &rect, format);
+    SelectClipRgn(dc, nullptr);
+    if (region != nullptr) DeleteObject(region);
     GdiFlush();
 
-    const int stride = store.stride();
-    for (int row = 0; row < areaHeight; ++row) {
-        const uint32_t* from = coverage + static_cast<size_t>(row) * stride;
-        uint32_t* to = canvas.pixels.data() + static_cast<size_t>(areaTop + row) * canvas.width + areaLeft;
-        for (int column = 0; column < areaWidth; ++column) {
-            const uint32_t c = from[column];
-            // Grey coverage has equal channels; take the strongest if not.
-            const uint32_t alpha = std::max({c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF});
-            if (alpha == 255)
-                to[column] = state.textColor;
-            else if (alpha != 0)
-                to[column] = blend(state.textColor, to[column], alpha);
-        }
+    for (int row = 0; row < rows; ++row) {
+        const uint32_t* from = bits + static_cast<size_t>(row) * stride;
+        uint32_t* to = canvas.pixels.data() + static_cast<size_t>(clipTop + row) * canvas.width + clipLeft;
+        for (int column = 0; column < width; ++column) to[column] = swapRedBlue(from[column]) & 0xFFFFFF;
     }
 }

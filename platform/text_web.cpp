@@ -20,10 +20,10 @@
 // game names only the Song face). Its metrics come from the font file, read
 // when the page was built: units per em, the cell's ascent and descent
 // (OS/2 usWinAscent, usWinDescent) and the average character width (OS/2
-// xAvgCharWidth). The sizes follow the desktop's rules: a positive height is
-// the cell, a negative one the em; a width is the average character width the
-// glyphs are stretched to. Each glyph stands at a whole pixel and advances by
-// its own width rounded, as on the desktop.
+// xAvgCharWidth). The sizes follow the desktop's rules (below). Each glyph
+// stands at a whole pixel and advances by its own stretched width rounded up,
+// as on the desktop; the desktop's rule for full-width glyphs of fixed-pitch
+// faces does not arise with this face and the game's characters.
 
 // Fills metrics with units per em, ascent, descent and average width; false
 // while the page has no usable font.
@@ -39,9 +39,9 @@ EM_JS(int, webFontMetrics, (int* metrics), {
 
 // Draws length characters (UTF-32) white on a transparent area of width x
 // height, each at its whole-pixel pen position from penX along the baseline,
-// the em emY pixels tall and stretched to emX wide; writes the advances'
-// total and, when coverage is not null, each pixel's coverage (0..255) row
-// by row. Returns the total advance.
+// the em emY pixels tall and stretched to emX wide; when coverage is not
+// null, writes each pixel's coverage (0..255) row by row. Returns the total
+// of the advances.
 EM_JS(int, webRenderText, (const wchar_t* text, int length, double emX, double emY, int penX,
                            int baseline, int width, int height, uint8_t* coverage), {
     var store = Module.noughtsTextStore;
@@ -60,7 +60,8 @@ EM_JS(int, webRenderText, (const wchar_t* text, int length, double emX, double e
     var total = 0;
     for (var i = 0; i < length; ++i) {
         var character = String.fromCodePoint(HEAPU32[(text >> 2) + i]);
-        var advance = Math.round(context.measureText(character).width * stretch);
+        // Rounded up, as GDI does; a 128th of a pixel is the browser's own slack.
+        var advance = Math.ceil(context.measureText(character).width * stretch - 1 / 128);
         characters.push(character);
         advances.push(advance);
         total += advance;
@@ -127,9 +128,12 @@ const RenderedLine& render(const LineKey& key) {
     return lines.emplace(key, std::move(line)).first->second;
 }
 
-int roundedDivide(int64_t numerator, int64_t denominator) {
-    return static_cast<int>((numerator + denominator / 2) / denominator);
-}
+constexpr int64_t kMaxPpem = (1 << 16) - 1;
+
+// FreeType's rounding, which the desktop's sizes come from: a * b / c and
+// a * b / 65536, each rounded half away from zero (all values here are >= 0).
+int64_t mulDiv(int64_t a, int64_t b, int64_t c) { return (a * b + c / 2) / c; }
+int64_t mulFix(int64_t a, int64_t b) { return (a * b + 0x8000) >> 16; }
 
 }  // namespace
 
@@ -138,34 +142,39 @@ void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int 
     if (text == nullptr || text[0] == 0) return;
     int metrics[4] = {};
     if (webFontMetrics(metrics) == 0) return;
-    // An average width outside an eighth to three quarters of the em counts
-    // full-width ideographs (or is missing): half an em stands in, as on the desktop.
-    int average = metrics[3];
-    if (average < metrics[0] / 8 || average > metrics[0] * 3 / 4) average = metrics[0] / 2;
-    struct {
-        int unitsPerEm, ascent, descent, averageWidth;
-    } const face = {metrics[0], metrics[1], metrics[2], average};
-    if (face.unitsPerEm <= 0 || face.ascent + face.descent <= 0 || face.averageWidth <= 0) return;
+    const int64_t unitsPerEm = metrics[0];
+    const int64_t winAscent = metrics[1];
+    const int64_t winDescent = metrics[2];
+    const int64_t averageWidth = metrics[3] > 0 ? metrics[3] : unitsPerEm / 2;
+    if (unitsPerEm <= 0 || winAscent + winDescent <= 0) return;
     const TargetSettings& state = canvas.state;
-    const int64_t cellUnits = face.ascent + face.descent;
-    int cellHeight;
-    int ascent;
-    double emY;
-    if (state.textHeight < 0) {
-        const int64_t em = -static_cast<int64_t>(state.textHeight);
-        emY = static_cast<double>(em);
-        cellHeight = roundedDivide(em * cellUnits, face.unitsPerEm);
-        ascent = roundedDivide(em * face.ascent, face.unitsPerEm);
+
+    // GDI's sizes for a LOGFONT, as on the desktop: a positive height (0
+    // counts as 16) is the cell, and the em is the whole pixel size whose cell
+    // fits it; a negative height is the em itself. The cell's ascent and
+    // descent and the average width scale from the font units by that em; a
+    // width stretches the glyphs across by width / their average width.
+    const int64_t cell = state.textHeight == 0 ? kDefaultCellHeight : state.textHeight;
+    const int64_t units = winAscent + winDescent;
+    int64_t ppem;
+    if (cell > 0) {
+        ppem = mulDiv(unitsPerEm, cell, units);
+        if (ppem > 1 && mulDiv(units, ppem, unitsPerEm) > cell) --ppem;
+        if (ppem > kMaxPpem) ppem = 1;
     } else {
-        cellHeight = state.textHeight == 0 ? kDefaultCellHeight : state.textHeight;
-        emY = static_cast<double>(cellHeight) * face.unitsPerEm / static_cast<double>(cellUnits);
-        ascent = roundedDivide(int64_t{cellHeight} * face.ascent, cellUnits);
+        ppem = cell >= -kMaxPpem ? -cell : 1;
     }
+    if (ppem < 1) ppem = 1;
+    const int64_t emScale = mulDiv(ppem, 1 << 16, unitsPerEm);
+    const int ascent = static_cast<int>(mulFix(winAscent, emScale));
+    const int cellHeight = ascent + static_cast<int>(mulFix(winDescent, emScale));
+    const double emY = static_cast<double>(ppem);
     double emX = emY;
-    if (state.textWidth != 0)
-        emX = std::abs(static_cast<double>(state.textWidth)) * face.unitsPerEm / face.averageWidth;
-    emX = std::max(emX, 1.0);
-    emY = std::max(emY, 1.0);
+    if (state.textWidth != 0) {
+        const int64_t average = std::max<int64_t>(1, mulFix(averageWidth, emScale));
+        emX = emY * std::abs(static_cast<double>(state.textWidth)) / static_cast<double>(average);
+    }
+    if (emX > kMaxPpem) return;
 
     const std::wstring line(text, std::min<size_t>(std::wcslen(text), 1 << 16));
     const int width = render({line, emX, emY, 0, 0, 0, 0}).advance;
@@ -192,11 +201,9 @@ void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int 
         const uint8_t* from = coverage.data() + static_cast<size_t>(row) * areaWidth;
         uint32_t* to = canvas.pixels.data() + static_cast<size_t>(areaTop + row) * canvas.width + areaLeft;
         for (int column = 0; column < areaWidth; ++column) {
-            const uint32_t alpha = from[column];
-            if (alpha == 255)
-                to[column] = state.textColor;
-            else if (alpha != 0)
-                to[column] = blend(state.textColor, to[column], alpha);
+            // GDI's 17 coverage levels of the browser's 256, blended as GDI does.
+            const int level = from[column] * 17 / 256;
+            if (level > 1) to[column] = blendGlyphLevel(state.textColor, to[column], level);
         }
     }
 }

@@ -103,13 +103,31 @@ int channelDistance(uint32_t a, uint32_t b) {
     return sum;
 }
 
-uint32_t blend(uint32_t text, uint32_t under, uint32_t alpha) {
+// GDI's antialiased text: the brightness of each of its 17 coverage levels
+// for white text on black, and its blend of a level of text over a pixel,
+// channel by channel, towards the text by the ramp from the ground's side.
+constexpr int kRamp[17] = {0, 77, 104, 124, 140, 154, 167, 178, 189, 199, 208, 217, 225, 233, 240, 248, 255};
+
+uint32_t gdiBlend(uint32_t text, uint32_t under, int level) {
+    if (level <= 1) return under;
+    if (level >= 16) return text;
     uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        out |=
-            (((text >> shift & 0xFF) * alpha + (under >> shift & 0xFF) * (255 - alpha) + 127) / 255)
-            << shift;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int t = static_cast<int>(text >> shift & 0xFF);
+        const int u = static_cast<int>(under >> shift & 0xFF);
+        int v = u;
+        if (u > t) v = t + (u - t) * (kRamp[16 - level] + (255 - kRamp[16 - level]) * t / 255 - t) / (255 - t);
+        if (u < t) v = t - (t - u) * (t - kRamp[level] * t / 255) / t;
+        out |= static_cast<uint32_t>(v) << shift;
+    }
     return out;
+}
+
+// The level of a pixel of white text drawn on black; -1 when no level gives it.
+int levelOf(uint32_t whiteOnBlack) {
+    for (int level = 0; level < 17; ++level)
+        if (static_cast<uint32_t>(kRamp[level]) == (whiteOnBlack & 0xFF)) return level;
+    return -1;
 }
 
 // The text for a failure message, non-ASCII characters escaped.
@@ -133,22 +151,23 @@ struct PlacedCase {
     Rect rect;
     bool symmetric;       // ink centred in its advance: checked for horizontal centring
     int verticalSlack;    // how far the ink's centre may sit from the cell's
-    int darkestCoverage;  // small text may reach only nearly full coverage
+    int darkestLevel;     // the fullest coverage some pixel reaches, of GDI's 16
 };
 
-// Ink lies well inside the rectangle, is the text colour where it is darkest and sits
+// Ink lies well inside the rectangle, is the text colour itself where it is darkest (the
+// tally's thin figures too, as on Windows) and sits
 // centred: within a pixel or two across for symmetric strings, and down by no
 // more than the font's own offset of capitals and figures within the cell.
 TEST(TextTest, DrawsInsideItsRectangleInItsColourCentred) {
     const uint32_t magenta = rgb(255, 0, 255);
     const std::vector<PlacedCase> cases = {
-        {L"You Win!", {64, 40, magenta}, {0, 0, 574, 468}, false, 3, 255},
-        {L"You Lose...", {64, 40, magenta}, {0, 0, 574, 468}, false, 3, 255},
-        {L"Tie", {64, 40, rgb(255, 128, 0)}, {0, 0, 574, 468}, false, 3, 255},
-        {L"0", {20, 10, rgb(0, 0, 0)}, {106, 432, 144, 453}, true, 2, 224},
-        {L"8", {20, 10, rgb(0, 90, 200)}, {17, 3, 55, 24}, true, 2, 224},
-        {L"00", {20, 10, rgb(0, 0, 0)}, {251, 100, 289, 121}, true, 2, 224},
-        {L"12", {20, 10, rgb(0, 0, 0)}, {106, 432, 144, 453}, false, 2, 224},
+        {L"You Win!", {64, 40, magenta}, {0, 0, 574, 468}, false, 3, 16},
+        {L"You Lose...", {64, 40, magenta}, {0, 0, 574, 468}, false, 3, 16},
+        {L"Tie", {64, 40, rgb(255, 128, 0)}, {0, 0, 574, 468}, false, 3, 16},
+        {L"0", {20, 10, rgb(0, 0, 0)}, {106, 432, 144, 453}, true, 2, 16},
+        {L"8", {20, 10, rgb(0, 90, 200)}, {17, 3, 55, 24}, true, 2, 15},
+        {L"00", {20, 10, rgb(0, 0, 0)}, {251, 100, 289, 121}, true, 2, 16},
+        {L"12", {20, 10, rgb(0, 0, 0)}, {106, 432, 144, 453}, false, 2, 16},
     };
     for (const PlacedCase& c : cases) {
         SCOPED_TRACE(name(c.text));
@@ -167,11 +186,10 @@ TEST(TextTest, DrawsInsideItsRectangleInItsColourCentred) {
             if (channelDistance(pixel, rgb(255, 255, 255)) >
                 channelDistance(darkest, rgb(255, 255, 255)))
                 darkest = pixel;
-        int coverage = 255;
-        while (coverage >= c.darkestCoverage &&
-               blend(c.style.color, rgb(255, 255, 255), coverage) != darkest)
-            --coverage;
-        EXPECT_GE(coverage, c.darkestCoverage) << "darkest pixel " << std::hex << darkest;
+        int level = 16;
+        while (level >= c.darkestLevel && gdiBlend(c.style.color, rgb(255, 255, 255), level) != darkest)
+            --level;
+        EXPECT_GE(level, c.darkestLevel) << "darkest pixel " << std::hex << darkest;
 
         // Twice the centres, to stay in whole numbers.
         const int rectCentreX = c.rect.left + c.rect.right;
@@ -233,10 +251,10 @@ struct ModeCase {
     int mode;
 };
 
-// Every pixel is (text * a + under * (255 - a) + 127) / 255 per channel, with
-// a the glyph coverage (read from white text drawn on black) and under the
-// canvas in transparent mode, the background colour inside the box in opaque
-// mode. Transparent mode leaves the canvas between the letters.
+// Every pixel is GDI's blend of the text over what lies under it at the
+// glyph's level (read from white text drawn on black): the canvas in
+// transparent mode, the background colour inside the box in opaque mode.
+// Transparent mode leaves the canvas between the letters.
 TEST(TextTest, BlendsByCoverageOverWhatTheModeLeavesUnder) {
     const Rect rect{20, 30, 560, 200};
     const std::wstring text = L"You Win!";
@@ -258,14 +276,15 @@ TEST(TextTest, BlendsByCoverageOverWhatTheModeLeavesUnder) {
         int partial = 0;
         for (int y = 0; y < before.height; ++y) {
             for (int x = 0; x < before.width; ++x) {
-                const uint32_t alpha = at(coverage, x, y) & 0xFF;
+                const int level = levelOf(at(coverage, x, y));
+                ASSERT_GE(level, 0) << "at " << x << "," << y;
                 const bool inBox = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
                 const uint32_t under =
                     c.mode == OPAQUE && inBox ? backgroundColor : at(before, x, y);
-                ASSERT_EQ(at(after, x, y), blend(textColor, under, alpha))
+                ASSERT_EQ(at(after, x, y), gdiBlend(textColor, under, level))
                     << "at " << x << "," << y;
-                if (inBox && alpha == 0) ++bare;
-                if (alpha > 0 && alpha < 255) ++partial;
+                if (inBox && level == 0) ++bare;
+                if (level > 1 && level < 16) ++partial;
             }
         }
         EXPECT_GT(bare, box.width() * box.height() / 2);
@@ -377,8 +396,8 @@ TEST(TextTest, ShowsTheMinusSignOfANegativeNumber) {
     EXPECT_LE(minus.height(), 3);
 }
 
-// Empty text draws nothing; text drawn again after other styles and faces is
-// the same as the first time.
+// Empty text draws nothing; text drawn again after other styles and faces,
+// more of them than the caches keep, is the same as the first time.
 TEST(TextTest, DrawsTheSameAfterOtherStylesAndNothingForEmptyText) {
     const Rect rect{0, 0, 574, 468};
     const Canvas before = plainCanvas(rgb(255, 255, 255));
@@ -393,6 +412,7 @@ TEST(TextTest, DrawsTheSameAfterOtherStylesAndNothingForEmptyText) {
     drawn(before, L"You Win!", {20, 10, rgb(0, 0, 0)}, rect);
     other.face = L"DejaVu Sans";
     drawn(before, L"You Win!", other, rect);
+    for (int width = 1; width <= 40; ++width) drawn(before, L"Tie", {width + 20, width, rgb(0, 0, 0)}, rect);
     EXPECT_TRUE(drawn(before, L"You Win!", {64, 40, rgb(0, 0, 0)}, rect).pixels == first.pixels);
 }
 
