@@ -5,14 +5,16 @@
 //   P start end  a present: from the window thread's SDL_GetWindowSurface to
 //                the return of SDL_UpdateWindowSurface, which on X11 waits
 //                (XSync) until the server has copied the pixels;
-//   R time       an fopen of a path ending in "mode.png": the setup screen
+//   R time       an open of a path ending in "mode.png": the setup screen
 //                reads its picture once per message.
 // Without NOUGHTS_TRACE nothing is written. The calls are passed on unchanged.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,14 +74,16 @@ extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
     return result;
 }
 
-extern "C" FILE* fopen(const char* path, const char* mode) {
-    static const auto real = next<FILE* (*)(const char*, const char*)>("fopen");
+// The loader opens the picture with open(2); the mode argument is there only with O_CREAT.
+extern "C" int open(const char* path, int flags, ...) {
+    static const auto real = next<int (*)(const char*, int, ...)>("open");
     if (isSetupPicture(path)) trace('R', nowNs(), 0);
-    return real(path, mode);
-}
-
-extern "C" FILE* fopen64(const char* path, const char* mode) {
-    static const auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
-    if (isSetupPicture(path)) trace('R', nowNs(), 0);
-    return real(path, mode);
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    return real(path, flags, mode);
 }

@@ -6,8 +6,8 @@
 
 #include "app/program.h"
 #include "headless.h"
+#include "layout.h"
 #include "platform.h"
-#include "rules/board.h"
 
 namespace {
 
@@ -24,16 +24,18 @@ InputMessage mouse(uint16_t kind, int x, int y) {
 void queueRun(int messages, unsigned seed) {
     std::srand(seed);
     headlessQueue(mouse(WM_MOUSEMOVE, 10, 10));
-    for (auto [x, y] : {std::pair{230, 150}, {230, 270}, {230, 400}, {530, 440}}) {
+    for (const layout::Rect& r : {layout::kEasy, layout::kYouFirst, layout::kCircle, layout::kStart}) {
+        const int x = r.centreX(), y = r.centreY();
         headlessQueue(mouse(WM_LBUTTONDOWN, x, y));
         headlessQueue(mouse(WM_LBUTTONUP, x, y));
     }
     for (int i = 0; i < messages; ++i) {
         if (i % 6 == 5) {
-            headlessQueue(mouse(WM_LBUTTONDOWN, 500, 230));  // next game once decided
+            const layout::Rect& next = layout::kNextGame;  // once decided
+            headlessQueue(mouse(WM_LBUTTONDOWN, next.centreX(), next.centreY()));
         } else if (i % 3 == 0) {
-            const CellRect& r = kCellRects[std::rand() % 9];
-            headlessQueue(mouse(WM_LBUTTONDOWN, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+            const layout::Rect& cell = layout::kCells[std::rand() % 9];
+            headlessQueue(mouse(WM_LBUTTONDOWN, cell.centreX(), cell.centreY()));
         } else {
             headlessQueue(mouse(WM_MOUSEMOVE, 100 + std::rand() % 320, 60 + std::rand() % 330));
         }

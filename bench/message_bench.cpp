@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "headless.h"
+#include "layout.h"
 #include "platform.h"
 #include "rules/board.h"
 #include "screens/game_screen.h"
@@ -61,7 +62,7 @@ void gameScreenMessage(benchmark::State& state) {
         clearBoard();
         for (int i = 0; i < kBatch; ++i) {
             const int cell = (i / 5) % 9;
-            const CellRect& r = kCellRects[cell];
+            const layout::Rect& r = layout::kCells[cell];
             headlessQueue(moveTo(r.left + 20 + (i % 5) * 12, r.top + 20 + (i % 5) * 10));
         }
         GameSettings settings = {MarkCircle, DifficultyHard, TurnHuman};

@@ -18,11 +18,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game_steps.h"
+#include "layout.h"
 #include "x_harness.h"
 
 namespace {
@@ -192,87 +195,37 @@ public:
             note("no window titled " + title + "; stderr: " + process.errorOutput());
             return false;
         }
-        Window child;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY,
-                              &child);
+        player = std::make_unique<Player>(server, window);
+        player->waitMs = kScreenMs;
         return true;
     }
 
-    // One XTest motion to (x, y) in the window, synced: the server has
-    // delivered it on return.
-    void moveTo(int x, int y) { server.moveRoot(rootX + x, rootY + y); }
-    void clickAt(int x, int y) {
-        moveTo(x, y);
-        server.click(1);
-    }
+    void moveTo(int x, int y) { player->moveTo(x, y); }
     uint32_t pixel(int x, int y) { return pixelAt(server.display(), window, x, y); }
+
+    // A step of the game that must reach its screen; notes which did not.
+    bool reached(bool step) {
+        if (!step) note(player->failure() + " did not show");
+        return step;
+    }
 
     XServer server;
     Process process;
     Window window = 0;
-    int rootX = 0, rootY = 0;
+    std::unique_ptr<Player> player;  // once the window is found
     double startMs = 0;
 };
 
-// Points where the setup and game pictures differ from each other and from
-// the welcome picture, away from every button, cell highlight and frame.
-const std::vector<std::pair<int, int>> kSetupPoints = {{20, 150}, {40, 270}, {40, 400}};
-const std::vector<std::pair<int, int>> kGamePoints = {{20, 150}, {150, 110}, {250, 320}};
-
-bool shows(Session& session, const Picture& picture, const std::vector<std::pair<int, int>>& points) {
-    for (auto [x, y] : points)
-        if (session.pixel(x, y) != picture.at(x, y)) return false;
-    return true;
+// Each step of the tour: the setup screen, a game of Easy with the player
+// first and the circle, its end.
+bool toSetupScreen(Session& session, const ScreenPictures& pictures) {
+    return session.reached(reachSetupScreen(*session.player, pictures));
 }
-
-struct Pictures {
-    Picture setup, game;
-    bool read() {
-        return readPng(kSourceDir + "/source/mode.png", setup) &&
-               readPng(kSourceDir + "/source/main_page.png", game);
-    }
-};
-
-// The first motion brings the welcome picture; the next, handled after its
-// one-second pause, the setup screen.
-bool toSetupScreen(Session& session, const Pictures& pictures) {
-    session.moveTo(100, 100);
-    const bool welcome = waitUntil(kScreenMs, [&] {
-        const Picture shot = session.server.screenshot(session.window);
-        return shot.width > 0 && !shot.allBlack();
-    });
-    if (!welcome) return false;
-    session.moveTo(300, 200);
-    return waitUntil(kScreenMs, [&] { return shows(session, pictures.setup, kSetupPoints); });
+bool toGameScreen(Session& session, const ScreenPictures& pictures) {
+    return session.reached(startGame(*session.player, pictures,
+                                     {layout::kEasy, layout::kYouFirst, layout::kCircle}));
 }
-
-// Easy, you first, the circle, Start; the release shows the game screen.
-// The pointer is left off the board.
-bool toGameScreen(Session& session, const Pictures& pictures) {
-    for (auto [x, y] : {std::pair{230, 150}, {230, 270}, {230, 400}, {530, 440}})
-        session.clickAt(x, y);
-    session.moveTo(480, 400);
-    return waitUntil(kScreenMs, [&] { return shows(session, pictures.game, kGamePoints); });
-}
-
-// A click on every cell in turn ends any game: each either is taken already
-// or takes the player's mark, and the computer answers each of them. Then the
-// banner's magenta shows across the middle of the window.
-bool playToGameOver(Session& session) {
-    for (const auto& [x, y] : {std::pair{152, 114}, {255, 114}, {358, 114}, {152, 218}, {255, 218},
-                               {358, 218}, {152, 324}, {255, 324}, {358, 324}})
-        session.clickAt(x, y);
-    session.moveTo(480, 400);
-    const uint32_t magenta = rgb(170, 0, 170);
-    return waitUntil(kScreenMs, [&] {
-        const Picture shot = session.server.screenshot(session.window);
-        if (shot.width < 574) return false;
-        for (int y = 200; y < 270; ++y)
-            for (int x = 0; x < 574; ++x)
-                if (shot.at(x, y) == magenta) return true;
-        return false;
-    });
-}
+bool toGameOver(Session& session) { return session.reached(playToGameOver(*session.player)); }
 
 std::string tracePath(const char* name) {
     const char* directory = std::getenv("TMPDIR");
@@ -287,8 +240,8 @@ std::string tracePath(const char* name) {
 // a further millisecond after the last frame, so that they meet the
 // 16 ms present interval at every phase.
 void presentsAndLatency(double copyUs) {
-    Pictures pictures;
-    if (!pictures.read()) {
+    ScreenPictures pictures;
+    if (!pictures.read(kSourceDir)) {
         note("cannot read the pictures in " + kSourceDir + "/source");
         return;
     }
@@ -311,14 +264,14 @@ void presentsAndLatency(double copyUs) {
         return;
     }
     Display* display = session.server.display();
-    const int probeX = 100 + 8, probeY = 62 + 8;  // inside cell 0's highlight
+    const int probeX = layout::highlightOf(0).left + 1, probeY = layout::highlightOf(0).top + 1;
     const uint32_t plain = session.pixel(probeX, probeY);
     std::vector<double> latencies, behindPresent;
     long polls = 0;
     double pollingMs = 0;
     std::vector<std::pair<Clock::time_point, Clock::time_point>> moves;  // sent, seen
     for (int i = 0; i < 20; ++i) {
-        session.moveTo(480, 400);  // off the board: the cell is restored
+        session.moveTo(layout::kRest.x, layout::kRest.y);  // off the board: the cell is restored
         Clock::time_point at;
         long restorePolls = 0;
         if (!pollPixel(display, session.window, probeX, probeY, 1000, equals, plain, at,
@@ -328,7 +281,7 @@ void presentsAndLatency(double copyUs) {
         }
         sleepFor(i);
         const auto sent = Clock::now();
-        session.moveTo(150, 110);
+        session.moveTo(layout::kCells[0].centreX(), layout::kCells[0].centreY());
         long movePolls = 0;
         if (!pollPixel(display, session.window, probeX, probeY, 1000, differs, plain, at,
                        movePolls)) {
@@ -391,8 +344,8 @@ void presentsAndLatency(double copyUs) {
 // 3,000 synced XTest motions over the setup screen, then a press and release
 // on Easy: its frame must show. Three runs.
 void flood(double setupUs) {
-    Pictures pictures;
-    if (!pictures.read()) return;
+    ScreenPictures pictures;
+    if (!pictures.read(kSourceDir)) return;
     constexpr int kMotions = 3000;
     constexpr int kRuns = 3;
     int kept = 0;
@@ -408,13 +361,14 @@ void flood(double setupUs) {
         const auto first = Clock::now();
         for (int i = 0; i < kMotions; ++i) session.moveTo(100 + i % 2, 200);
         const auto last = Clock::now();
-        session.moveTo(230, 150);
+        session.moveTo(layout::kEasy.centreX(), layout::kEasy.centreY());
         session.server.button(1, true);
         session.server.button(1, false);
         Clock::time_point at;
         long polls = 0;
-        const bool shown = pollPixel(session.server.display(), session.window, 233, 122, 10000,
-                                     equals, rgb(0, 170, 0), at, polls);
+        const layout::Rect frame = layout::frameOf(layout::kEasy);
+        const bool shown = pollPixel(session.server.display(), session.window, frame.centreX(), frame.top, 10000,
+                                     equals, kGreen, at, polls);
         if (shown) {
             ++kept;
             drains.push_back(msBetween(last, at));
@@ -470,8 +424,8 @@ long idleSwitches(Process& process) {
 // The game's context switches on each of its three waits, beside the bare
 // SDL program's.
 void idle() {
-    Pictures pictures;
-    if (!pictures.read()) return;
+    ScreenPictures pictures;
+    if (!pictures.read(kSourceDir)) return;
     long bareSwitches = -1;
     {
         Session bare;
@@ -483,9 +437,9 @@ void idle() {
     long setup = -1, game = -1, over = -1;
     if (toSetupScreen(session, pictures)) setup = over3s();
     if (toGameScreen(session, pictures)) {
-        session.moveTo(150, 110);
+        session.moveTo(layout::kCells[0].centreX(), layout::kCells[0].centreY());
         game = over3s();
-        if (playToGameOver(session)) over = over3s();
+        if (toGameOver(session)) over = over3s();
     }
     auto shown = [](long n) { return n < 0 ? std::string("not reached") : std::to_string(n); };
     print({"Idle 3 s: context switches on the setup screen / game screen / game-over wait",
@@ -499,8 +453,8 @@ void idle() {
 // game's is read after it has shown every screen and drawn a mark and the
 // tally, the bare window's 500 ms after its map.
 void startupAndMemory() {
-    Pictures pictures;
-    if (!pictures.read()) return;
+    ScreenPictures pictures;
+    if (!pictures.read(kSourceDir)) return;
     constexpr int kStarts = 21;
     constexpr int kTours = 3;
     std::vector<double> bareStart, gameStart, bareMemory, gameMemory;
@@ -523,7 +477,7 @@ void startupAndMemory() {
             note("the game screen did not show");
             return;
         }
-        game.clickAt(255, 218);
+        game.player->clickAt(layout::kCells[4].centreX(), layout::kCells[4].centreY());
         sleepFor(300);
         gameMemory.push_back(static_cast<double>(game.process.peakMemoryKb()));
     }

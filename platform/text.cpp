@@ -115,26 +115,16 @@ private:
     std::vector<std::unique_ptr<StretchedFace>> stretches_;
 };
 
+// The name in UTF-8, as fontconfig takes it; values that are no character
+// (surrogates, beyond U+10FFFF) are left out.
 std::string utf8(const std::wstring& text) {
     std::string out;
     for (wchar_t wide : text) {
-        auto c = static_cast<uint32_t>(wide);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            if (c >= 0xD800 && c < 0xE000) continue;
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x110000) {
-            out += static_cast<char>(0xF0 | c >> 18);
-            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        const auto c = static_cast<uint32_t>(wide);
+        if ((c >= 0xD800 && c < 0xE000) || c >= 0x110000) continue;
+        FcChar8 bytes[FC_UTF8_MAX_LEN];
+        const int length = FcUcs4ToUtf8(c, bytes);
+        out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
     }
     return out;
 }

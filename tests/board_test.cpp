@@ -1,4 +1,5 @@
 // The board's outcome rule and its operations.
+#include "layout.h"
 #include "support.h"
 
 namespace {
@@ -62,6 +63,21 @@ TEST(CellRects, NeighbouringColumnsShareNoEdgeRowsDo) {
         }
     }
     EXPECT_EQ(kCellRects[5].top, 167);
+}
+
+// Each cell where the game picture shows it, as the tests' layout has it.
+TEST(CellRects, AreTheCellsOfTheGamePicture) {
+    auto text = [](int left, int top, int right, int bottom) {
+        return std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(right) + ", " +
+               std::to_string(bottom);
+    };
+    for (int i = 0; i < 9; ++i) {
+        const CellRect& game = kCellRects[i];
+        const layout::Rect& expected = layout::kCells[i];
+        EXPECT_EQ(text(game.left, game.top, game.right, game.bottom),
+                  text(expected.left, expected.top, expected.right, expected.bottom))
+            << "cell " << i;
+    }
 }
 
 }  // namespace

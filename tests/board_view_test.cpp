@@ -1,6 +1,7 @@
 // The board view: which cell the pointer is in, the highlight, the player's move and the marks.
 #include <vector>
 
+#include "layout.h"
 #include "screens/board_view.h"
 #include "support.h"
 
@@ -25,10 +26,10 @@ protected:
     // all masked, all untouched, or a mix.
     enum class Look { Plain, Highlighted, Mixed };
     Look look(int cell) {
-        const CellRect& r = kCellRects[cell];
+        const layout::Rect area = layout::highlightOf(cell);
         int plain = 0, masked = 0, total = 0;
-        for (int y = r.top + 7; y <= r.bottom - 7; ++y)
-            for (int x = r.left + 7; x <= r.right - 7; ++x) {
+        for (int y = area.top; y <= area.bottom; ++y)
+            for (int x = area.left; x <= area.right; ++x) {
                 const uint32_t now = windowPixel(x, y);
                 const uint32_t was = art[y * 574 + x];
                 plain += now == was;

@@ -3,24 +3,24 @@
 #include <cstdlib>
 #include <vector>
 
+#include "layout.h"
 #include "screens/game_screen.h"
 #include "support.h"
 
 namespace {
 
-// Cell centres, and a few other places.
-InputMessage pressCell(int cell) {
-    const CellRect& r = kCellRects[cell];
-    return pressAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
+using layout::kCells;
+
+// Cell centres, and the buttons' centres.
+InputMessage pressCell(int cell) { return pressAt(kCells[cell].centreX(), kCells[cell].centreY()); }
 InputMessage moveToCell(int cell) {
-    const CellRect& r = kCellRects[cell];
-    return moveTo((r.left + r.right) / 2 + 3, (r.top + r.bottom) / 2 + 3);
+    return moveTo(kCells[cell].centreX() + 3, kCells[cell].centreY() + 3);
 }
-const InputMessage kPressBack = pressAt(30, 15);
-const InputMessage kPressClose = pressAt(550, 20);
-const InputMessage kPressRestart = pressAt(500, 160);
-const InputMessage kPressNextGame = pressAt(500, 230);
+InputMessage pressOn(const layout::Rect& button) { return pressAt(button.centreX(), button.centreY()); }
+const InputMessage kPressBack = pressOn(layout::kBack);
+const InputMessage kPressClose = pressOn(layout::kGameClose);
+const InputMessage kPressRestart = pressOn(layout::kRestart);
+const InputMessage kPressNextGame = pressOn(layout::kNextGame);
 const InputMessage kEscape = key(WM_KEYDOWN, VK_ESCAPE);
 
 class GameScreenTest : public GameTest {
@@ -118,7 +118,8 @@ TEST_F(GameScreenTest, ComputerMarkInTheHighlightedCellStaysWhenThePointerLeaves
     settings.humanMark = MarkCircle;
     play(".........", {moveToCell(4), moveTo(500, 400), kEscape});
     ASSERT_EQ(cellAt(4), MarkCross) << "seed " << seed;
-    EXPECT_EQ(windowPixel(216, 176), rgb(170, 0, 0)) << "the cell shows empty once left";
+    const layout::Point cross = layout::crossStart(4);
+    EXPECT_EQ(windowPixel(cross.x, cross.y), rgb(170, 0, 0)) << "the cell shows empty once left";
 }
 
 TEST_F(GameScreenTest, NextGameButtonIsInertDuringPlay) {
@@ -127,8 +128,10 @@ TEST_F(GameScreenTest, NextGameButtonIsInertDuringPlay) {
     EXPECT_EQ(headlessRunOut(), 0);
     EXPECT_EQ(boardText(), ".........");
     if (!picture.empty()) {
-        for (int x = 443; x <= 560; x += 13)
-            EXPECT_EQ(windowPixel(x, 213), picture[213 * 574 + x]) << "outline drawn at x " << x;
+        const layout::Rect& next = layout::kNextGame;
+        for (int x = next.left; x <= next.right; x += 13)
+            EXPECT_EQ(windowPixel(x, next.top), picture[next.top * layout::kWidth + x])
+                << "outline drawn at x " << x;
     }
 }
 

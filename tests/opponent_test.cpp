@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "layout.h"
 #include "rules/opponent.h"
 #include "support.h"
 
@@ -142,21 +143,25 @@ TEST_F(OpponentTest, NoListedCellOrUnknownDifficultyDoesNothing) {
 }
 
 TEST_F(OpponentTest, DrawsItsMarkInItsColourAndLeavesNoTrialMark) {
-    // The player (circle) threatens the top row: the cross blocks at cell 2,
-    // drawn in red; the circle's trial marks are all taken back.
-    setBoard("OO..X....");
-    listEmpty();
-    chooseComputerMove(MarkCross, emptyCells, DifficultyHard);
-    EXPECT_EQ(boardText(), "OOX.X....");
-    const CellRect& r = kCellRects[2];
-    EXPECT_EQ(windowPixel(r.left + 10, r.top + 10), rgb(170, 0, 0));
-
-    setBoard("XX..O....");
-    listEmpty();
-    chooseComputerMove(MarkCircle, emptyCells, DifficultyHard);
-    EXPECT_EQ(boardText(), "XXO.O....");
-    const CellRect& c = kCellRects[2];
-    EXPECT_EQ(windowPixel((c.left + c.right) / 2, (c.top + c.bottom) / 2 - 40), rgb(0, 170, 0));
+    // The player threatens the top row: the computer blocks at cell 2, in its
+    // colour; the player's trial marks are all taken back.
+    struct Case {
+        Mark computer;
+        const char* before;
+        const char* after;
+        layout::Point markPixel;  // a pixel the mark in cell 2 always sets
+        uint32_t colour;
+    } const cases[] = {
+        {MarkCross, "OO..X....", "OOX.X....", layout::crossStart(2), rgb(170, 0, 0)},
+        {MarkCircle, "XX..O....", "XXO.O....", layout::circleTop(2), rgb(0, 170, 0)},
+    };
+    for (const Case& c : cases) {
+        setBoard(c.before);
+        listEmpty();
+        chooseComputerMove(c.computer, emptyCells, DifficultyHard);
+        EXPECT_EQ(boardText(), c.after);
+        EXPECT_EQ(windowPixel(c.markPixel.x, c.markPixel.y), c.colour) << c.before;
+    }
 }
 
 TEST_F(OpponentTest, ChoiceFrequenciesOnAnEmptyBoard) {

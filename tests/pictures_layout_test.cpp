@@ -1,9 +1,8 @@
 // Layout checks on the screen pictures in source/: size, button faces, board grid and tally captions.
 //
-// Run from the repository root; the pictures are read by the relative paths the game uses.
+// Run from the repository root; the pictures are read by the relative paths the game uses, with the
+// tests' PNG reader, transparent parts over black as the game shows them.
 // Rectangles are left, top, right, bottom in window pixels, all four edges inclusive.
-#include <spng.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,66 +13,30 @@
 #include <utility>
 #include <vector>
 
+#include "layout.h"
+#include "picture_file.h"
+
 namespace {
 
-constexpr int kWidth = 574;
-constexpr int kHeight = 468;
-
-struct Rect {
-    int left, top, right, bottom;
-};
-
-// One decoded picture as 0xRRGGBB values, row by row; empty when the file could not be read.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Picture decodePng(const std::string& path) {
-    Picture picture;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return picture;
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-
-    spng_ctx* ctx = spng_ctx_new(0);
-    spng_ihdr ihdr{};
-    size_t size = 0;
-    std::vector<unsigned char> rgb;
-    bool ok = ctx != nullptr && spng_set_png_buffer(ctx, bytes.data(), bytes.size()) == 0 &&
-              spng_get_ihdr(ctx, &ihdr) == 0 && spng_decoded_image_size(ctx, SPNG_FMT_RGB8, &size) == 0;
-    if (ok) {
-        rgb.resize(size);
-        ok = spng_decode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_RGB8, 0) == 0;
-    }
-    spng_ctx_free(ctx);
-    if (!ok) return picture;
-
-    picture.width = static_cast<int>(ihdr.width);
-    picture.height = static_cast<int>(ihdr.height);
-    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
-    for (size_t i = 0; i < picture.pixels.size(); ++i)
-        picture.pixels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-    return picture;
-}
+using namespace layout;
 
 // Each picture is decoded once per run and shared by all rows that look at it.
 const Picture& picture(const std::string& name) {
     static std::map<std::string, Picture> cache;
     auto found = cache.find(name);
-    if (found == cache.end()) found = cache.emplace(name, decodePng("source/" + name + ".png")).first;
+    if (found == cache.end()) {
+        Picture decoded;
+        if (!readPng("source/" + name + ".png", decoded)) decoded = Picture();
+        found = cache.emplace(name, decoded).first;
+    }
     return found->second;
 }
 
+// A colour as RRGGBB.
 std::string hex(uint32_t colour) {
     char text[8];
-    std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(colour));
+    std::snprintf(text, sizeof text, "%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF,
+                  (colour >> 16) & 0xFF);
     return text;
 }
 
@@ -157,18 +120,15 @@ TEST_P(ButtonFace, EdgesDifferFromPlainRingAndCornerSampleMatchesEdge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ButtonFace,
-    testing::Values(ButtonRow{"setup_easy", "mode", {184, 123, 284, 172}},
-                    ButtonRow{"setup_hard", "mode", {349, 123, 449, 172}},
-                    ButtonRow{"setup_you_first", "mode", {184, 247, 284, 296}},
-                    ButtonRow{"setup_computer_first", "mode", {349, 247, 449, 296}},
-                    ButtonRow{"setup_circle", "mode", {183, 374, 283, 426}},
-                    ButtonRow{"setup_cross", "mode", {348, 374, 448, 426}},
-                    ButtonRow{"setup_close", "mode", {535, 1, 572, 35}},
-                    ButtonRow{"setup_start", "mode", {499, 411, 568, 463}},
-                    ButtonRow{"game_back", "main_page", {1, 1, 60, 33}},
-                    ButtonRow{"game_close", "main_page", {537, 2, 570, 33}},
-                    ButtonRow{"game_restart", "main_page", {443, 142, 560, 178}},
-                    ButtonRow{"game_next", "main_page", {443, 213, 560, 249}}),
+    testing::Values(ButtonRow{"setup_easy", "mode", kEasy}, ButtonRow{"setup_hard", "mode", kHard},
+                    ButtonRow{"setup_you_first", "mode", kYouFirst},
+                    ButtonRow{"setup_computer_first", "mode", kComputerFirst},
+                    ButtonRow{"setup_circle", "mode", kCircle}, ButtonRow{"setup_cross", "mode", kCross},
+                    ButtonRow{"setup_close", "mode", kSetupClose}, ButtonRow{"setup_start", "mode", kStart},
+                    ButtonRow{"game_back", "main_page", kBack},
+                    ButtonRow{"game_close", "main_page", kGameClose},
+                    ButtonRow{"game_restart", "main_page", kRestart},
+                    ButtonRow{"game_next", "main_page", kNextGame}),
     rowName<ButtonRow>);
 
 // --- the board: nine flat cells of one colour, grid lines in the gaps ---
@@ -185,22 +145,23 @@ class BoardCell : public testing::TestWithParam<CellRow> {};
 TEST_P(BoardCell, InsideIsOneFlatColourSharedByAllCells) {
     const CellRow& row = GetParam();
     LOAD_PICTURE(p, "main_page");
-    const uint32_t cellColour = p.at((100 + 205) / 2, (62 + 166) / 2);
+    const uint32_t cellColour = p.at(kCells[0].centreX(), kCells[0].centreY());
     const Rect& r = row.rect;
+    const Rect highlight = r.grown(-7);
     int off = 0;
-    for (int y = r.top + 7; y <= r.bottom - 7; ++y)
-        for (int x = r.left + 7; x <= r.right - 7; ++x)
+    for (int y = highlight.top; y <= highlight.bottom; ++y)
+        for (int x = highlight.left; x <= highlight.right; ++x)
             if (p.at(x, y) != cellColour) ++off;
     EXPECT_EQ(hex(p.at((r.left + r.right) / 2, (r.top + r.bottom) / 2)), hex(cellColour)) << row.name << " centre";
     EXPECT_EQ(off, 0) << row.name << ": pixels of the highlight area that are not the cell colour";
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, BoardCell,
-                         testing::Values(CellRow{"cell0", {100, 62, 205, 166}}, CellRow{"cell1", {206, 62, 305, 166}},
-                                         CellRow{"cell2", {306, 62, 411, 166}}, CellRow{"cell3", {100, 166, 205, 270}},
-                                         CellRow{"cell4", {206, 166, 305, 270}}, CellRow{"cell5", {306, 167, 411, 270}},
-                                         CellRow{"cell6", {100, 270, 205, 379}}, CellRow{"cell7", {206, 270, 305, 379}},
-                                         CellRow{"cell8", {306, 270, 411, 379}}),
+                         testing::Values(CellRow{"cell0", kCells[0]}, CellRow{"cell1", kCells[1]},
+                                         CellRow{"cell2", kCells[2]}, CellRow{"cell3", kCells[3]},
+                                         CellRow{"cell4", kCells[4]}, CellRow{"cell5", kCells[5]},
+                                         CellRow{"cell6", kCells[6]}, CellRow{"cell7", kCells[7]},
+                                         CellRow{"cell8", kCells[8]}),
                          rowName<CellRow>);
 
 struct GridRow {
@@ -213,19 +174,33 @@ class GridLine : public testing::TestWithParam<GridRow> {};
 TEST_P(GridLine, DiffersFromTheCells) {
     const GridRow& row = GetParam();
     LOAD_PICTURE(p, "main_page");
-    const uint32_t cellColour = p.at((100 + 205) / 2, (62 + 166) / 2);
+    const uint32_t cellColour = p.at(kCells[0].centreX(), kCells[0].centreY());
     EXPECT_NE(hex(p.at(row.x, row.y)), hex(cellColour)) << row.name << " at (" << row.x << ", " << row.y << ")";
 }
 
-// Vertical lines at each row's middle, horizontal lines at each column's middle.
-INSTANTIATE_TEST_SUITE_P(
-    Board, GridLine,
-    testing::Values(GridRow{"x205_row0", 205, 114}, GridRow{"x206_row0", 206, 114}, GridRow{"x305_row0", 305, 114},
-                    GridRow{"x306_row0", 306, 114}, GridRow{"x205_row1", 205, 218}, GridRow{"x206_row1", 206, 218},
-                    GridRow{"x305_row1", 305, 218}, GridRow{"x306_row1", 306, 218}, GridRow{"x205_row2", 205, 324},
-                    GridRow{"x206_row2", 206, 324}, GridRow{"x305_row2", 305, 324}, GridRow{"x306_row2", 306, 324},
-                    GridRow{"y166_col0", 152, 166}, GridRow{"y166_col1", 255, 166}, GridRow{"y166_col2", 358, 166},
-                    GridRow{"y270_col0", 152, 270}, GridRow{"y270_col1", 255, 270}, GridRow{"y270_col2", 358, 270}),
+// The columns between two cells of a row, at the row's middle (x205_row0: x 205 in the top row),
+// and the line between two rows, at each column's middle (y166_col0).
+std::vector<GridRow> gridRows() {
+    std::vector<GridRow> rows;
+    for (int row = 0; row < 3; ++row) {
+        const int y = kCells[3 * row].centreY();
+        for (int column = 0; column < 2; ++column) {
+            const Rect& left = kCells[3 * row + column];
+            const Rect& right = kCells[3 * row + column + 1];
+            for (int x : {left.right, right.left})
+                rows.push_back({"x" + std::to_string(x) + "_row" + std::to_string(row), x, y});
+        }
+    }
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const Rect& cell = kCells[3 * row + column];
+            rows.push_back({"y" + std::to_string(cell.bottom) + "_col" + std::to_string(column),
+                            cell.centreX(), cell.bottom});
+        }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, GridLine, testing::ValuesIn(gridRows()),
     rowName<GridRow>);
 
 // --- the tally: a caption left of each number area ---
@@ -256,8 +231,8 @@ TEST_P(TallyCaption, StandsLeftOfTheArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tally, TallyCaption,
-                         testing::Values(TallyRow{"wins", {106, 432, 144, 453}}, TallyRow{"ties", {235, 432, 273, 453}},
-                                         TallyRow{"losses", {368, 432, 406, 453}}),
+                         testing::Values(TallyRow{"wins", kWins}, TallyRow{"ties", kTies},
+                                         TallyRow{"losses", kLosses}),
                          rowName<TallyRow>);
 
 }  // namespace

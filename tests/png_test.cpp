@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zlib.h>
 #ifndef _WIN32
 #include <linux/capability.h>
 #include <sys/socket.h>
@@ -31,22 +32,11 @@ using Bytes = std::vector<uint8_t>;
 // --- A PNG writer of our own, with stored (uncompressed) deflate blocks, so
 // every byte of a test file is known and can be broken on purpose. ---------
 
-uint32_t crc32Of(const uint8_t* data, size_t size, uint32_t crc = 0) {
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
+// The chunks' CRC-32 and the zlib stream's Adler-32, from zlib.
+uint32_t crc32Of(const uint8_t* data, size_t size) { return static_cast<uint32_t>(crc32_z(0, data, size)); }
 
 uint32_t adler32Of(const Bytes& data) {
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : data) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    return b << 16 | a;
+    return static_cast<uint32_t>(adler32_z(adler32_z(0, nullptr, 0), data.data(), data.size()));
 }
 
 void putU32(Bytes& out, uint32_t value) {

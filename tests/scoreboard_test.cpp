@@ -2,17 +2,16 @@
 #include <cwchar>
 #include <vector>
 
+#include "layout.h"
 #include "screens/scoreboard.h"
 #include "support.h"
 
 namespace {
 
-struct Area {
-    int left, top, right, bottom;
-};
-constexpr Area kWins = {106, 432, 144, 453};
-constexpr Area kTies = {235, 432, 273, 453};
-constexpr Area kLosses = {368, 432, 406, 453};
+using layout::kLosses;
+using layout::kTies;
+using layout::kWins;
+using Area = layout::Rect;
 
 // The window's pixels inside an area.
 std::vector<uint32_t> areaPixels(const Canvas& canvas, const Area& a) {
@@ -154,7 +153,7 @@ TEST_F(ScoreBoardTest, OpenBoardRedrawsTheNumbersOnlyInOneBatch) {
     EXPECT_EQ(magentaPixels(), 0);
     EXPECT_EQ(headlessCounters().batchesBegun, 1);
     EXPECT_EQ(headlessCounters().batchesEnded, 1);
-    EXPECT_EQ(canvasReadPixel(headlessWindow(), 106, 432), rgb(255, 255, 255));
+    EXPECT_EQ(canvasReadPixel(headlessWindow(), kWins.left, kWins.top), rgb(255, 255, 255));
     EXPECT_EQ(canvasReadPixel(headlessWindow(), 105, 432), rgb(200, 230, 255));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "layout.h"
 #include "support.h"
 
 // The messages are made one at a time: the wait hook, called once the
@@ -23,82 +24,43 @@
 
 namespace {
 
-struct Rect {
-    int left, top, right, bottom;
-};
+using namespace layout;
 
-// All four edges belong to a button.
-bool onRect(const Rect& r, int x, int y) {
-    return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
-}
-
-// A cell's hit area excludes its edges; the first cell in index order wins.
-int cellUnder(int x, int y) {
-    for (int i = 0; i < 9; ++i) {
-        const CellRect& r = kCellRects[i];
-        if (r.left < x && x < r.right && r.top < y && y < r.bottom) return i;
-    }
-    return NoCell;
-}
-
-Rect cellRect(int i) {
-    const CellRect& r = kCellRects[i];
-    return {r.left, r.top, r.right, r.bottom};
-}
-
-// The setup screen: options as [field][value - 1], then close and start.
+// The setup screen's options as [field][value - 1].
 enum Field { FieldMark, FieldDifficulty, FieldTurn };
-constexpr Rect kOptions[3][2] = {{{183, 374, 283, 426}, {348, 374, 448, 426}},
-                                 {{184, 123, 284, 172}, {349, 123, 449, 172}},
-                                 {{184, 247, 284, 296}, {349, 247, 449, 296}}};
-constexpr Rect kSetupClose = {535, 1, 572, 35};
-constexpr Rect kStart = {499, 411, 568, 463};
-
-// The game screen's buttons.
-constexpr Rect kBack = {1, 1, 60, 33};
-constexpr Rect kGameClose = {537, 2, 570, 33};
-constexpr Rect kRestart = {443, 142, 560, 178};
-constexpr Rect kNextGame = {443, 213, 560, 249};
+constexpr Rect kOptions[3][2] = {{kCircle, kCross}, {kEasy, kHard}, {kYouFirst, kComputerFirst}};
 
 // Where the program draws over its pictures: outlines and frames, the board,
 // the tally and the band of the banner.
-constexpr Rect kDrawnOver[] = {
-    {181, 120, 287, 175}, {346, 120, 452, 175}, {181, 244, 287, 299}, {346, 244, 452, 299},
-    {180, 371, 286, 429}, {345, 371, 451, 429}, {533, 0, 573, 37},    {497, 409, 570, 465},
-    {0, 0, 62, 35},       {441, 140, 562, 180}, {441, 211, 562, 251}, {98, 60, 413, 381},
-    {104, 430, 146, 455}, {233, 430, 275, 455}, {366, 430, 408, 455}, {0, 190, 573, 280}};
+std::vector<Rect> drawnOver() {
+    std::vector<Rect> drawn;
+    for (const Rect& r : kSetupButtons) drawn.push_back(r.grown(3));
+    for (const Rect& r : {kBack, kGameClose, kRestart, kNextGame}) drawn.push_back(r.grown(3));
+    drawn.push_back(kBoard.grown(2));
+    for (const Rect& r : kTally) drawn.push_back(r.grown(2));
+    drawn.push_back({0, 190, kWidth - 1, 280});
+    return drawn;
+}
 
 const uint32_t kCircleColors[] = {rgb(0, 170, 0), rgb(0, 160, 0)};  // plain, under the highlight
 const uint32_t kCrossColors[] = {rgb(170, 0, 0), rgb(160, 0, 0)};
 const uint32_t kMagenta = rgb(170, 0, 170);
 
+// A window-sized picture's pixel.
+uint32_t at(const std::vector<uint32_t>& picture, Point p) { return picture[p.y * kWidth + p.x]; }
+
 bool isOneOf(uint32_t color, const uint32_t (&colors)[2]) {
     return color == colors[0] || color == colors[1];
 }
 
-// The pixel the circle always sets, its top; and the cross's first pixel.
-void circleTop(int cell, int* x, int* y) {
-    const CellRect& r = kCellRects[cell];
-    *x = (r.left + r.right) / 2;
-    *y = (r.top + r.bottom) / 2 - 40;
-}
-void crossStart(int cell, int* x, int* y) {
-    *x = kCellRects[cell].left + 10;
-    *y = kCellRects[cell].top + 10;
-}
-
 // A pixel of the cell highlight that no mark reaches: its top-left corner.
-void highlightCorner(int cell, int* x, int* y) {
-    *x = kCellRects[cell].left + 7;
-    *y = kCellRects[cell].top + 7;
-}
+constexpr Point highlightCorner(int cell) { return {highlightOf(cell).left, highlightOf(cell).top}; }
 const uint32_t kHighlightMask = rgb(224, 224, 224);
 
-// The frame around a chosen option: its top edge's middle, one pixel above.
-void framePoint(int field, int value, int* x, int* y) {
-    const Rect& r = kOptions[field][value - 1];
-    *x = r.left + 50;
-    *y = r.top - 1;
+// The frame around a chosen option: its top edge's middle.
+constexpr Point framePoint(int field, int value) {
+    const Rect frame = frameOf(kOptions[field][value - 1]);
+    return {frame.left + 51, frame.top};
 }
 
 long statusKilobytes(const char* key) {
@@ -130,25 +92,26 @@ public:
         welcome_ = picturePixels(".\\source\\wel.png");
         setup_ = picturePixels(".\\source\\mode.png");
         game_ = picturePixels(".\\source\\main_page.png");
-        const size_t size = 574u * 468u;
+        const size_t size = size_t{kWidth} * kHeight;
         return welcome_.size() == size && setup_.size() == size && game_.size() == size;
     }
 
     // The pixels the program never draws over, on a grid; the pictures must
     // differ there, and show no mark or frame colour where those are looked for.
     void choosePoints() {
-        for (int y = 3; y < 468; y += 11)
-            for (int x = 2; x < 574; x += 13) {
+        const std::vector<Rect> drawnRects = drawnOver();
+        for (int y = 3; y < kHeight; y += 11)
+            for (int x = 2; x < kWidth; x += 13) {
                 bool drawn = false;
-                for (const Rect& r : kDrawnOver) drawn = drawn || onRect(r, x, y);
-                if (!drawn) points_.push_back(y * 574 + x);
+                for (const Rect& r : drawnRects) drawn = drawn || r.holds(x, y);
+                if (!drawn) points_.push_back(y * kWidth + x);
             }
         auto differing = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
             int n = 0;
             for (int p : points_) n += a[p] != b[p];
             return n;
         };
-        const std::vector<uint32_t> black(574 * 468, 0);
+        const std::vector<uint32_t> black(size_t{kWidth} * kHeight, 0);
         EXPECT_GT(differing(welcome_, setup_), 20);
         EXPECT_GT(differing(welcome_, game_), 20);
         EXPECT_GT(differing(setup_, game_), 20);
@@ -156,22 +119,15 @@ public:
         EXPECT_GT(differing(black, game_), 20);
         EXPECT_GT(differing(black, welcome_), 20);
         for (int cell = 0; cell < 9; ++cell) {
-            int x, y;
-            circleTop(cell, &x, &y);
-            for (uint32_t c : {game_[y * 574 + x], game_[y * 574 + x] & kHighlightMask})
-                EXPECT_FALSE(isOneOf(c, kCircleColors) || isOneOf(c, kCrossColors)) << "cell " << cell;
-            crossStart(cell, &x, &y);
-            for (uint32_t c : {game_[y * 574 + x], game_[y * 574 + x] & kHighlightMask})
-                EXPECT_FALSE(isOneOf(c, kCircleColors) || isOneOf(c, kCrossColors)) << "cell " << cell;
-            highlightCorner(cell, &x, &y);
-            EXPECT_NE(game_[y * 574 + x], game_[y * 574 + x] & kHighlightMask) << "cell " << cell;
+            for (Point p : {circleTop(cell), crossStart(cell)})
+                for (uint32_t c : {at(game_, p), at(game_, p) & kHighlightMask})
+                    EXPECT_FALSE(isOneOf(c, kCircleColors) || isOneOf(c, kCrossColors)) << "cell " << cell;
+            const Point corner = highlightCorner(cell);
+            EXPECT_NE(at(game_, corner), at(game_, corner) & kHighlightMask) << "cell " << cell;
         }
         for (int field = 0; field < 3; ++field)
-            for (int value = 1; value <= 2; ++value) {
-                int x, y;
-                framePoint(field, value, &x, &y);
-                EXPECT_NE(setup_[y * 574 + x], rgb(0, 170, 0));
-            }
+            for (int value = 1; value <= 2; ++value)
+                EXPECT_NE(at(setup_, framePoint(field, value)), rgb(0, 170, 0));
     }
 
     // One run of the whole program on at most budget messages.
@@ -220,7 +176,7 @@ private:
         int16_t firstMover = Unset;
         int16_t turn = Unset;
         Shows shows = Shows::Black;
-        int hovered = NoCell;           // the highlighted cell during a game
+        int hovered = kNoCell;          // the highlighted cell during a game
         int pointerX = 0, pointerY = 0;  // the last mouse message's, which key messages carry
         int16_t framed[3] = {Unset, Unset, Unset};  // the frames drawn for the last setup message
         bool setupDrew = false;
@@ -305,12 +261,12 @@ private:
             model_.firstMover = model_.settings[FieldTurn];
             model_.turn = model_.firstMover;
             model_.shows = Shows::Game;
-            model_.hovered = NoCell;
+            model_.hovered = kNoCell;
             ++gamesEntered_;
             if (boardText() != ".........") fail("a game began on a board that is not empty");
             int magenta = 0;
             for (int y = 190; y <= 280; ++y)
-                for (int x = 0; x < 574; ++x) magenta += windowPixel(x, y) == kMagenta;
+                for (int x = 0; x < kWidth; ++x) magenta += windowPixel(x, y) == kMagenta;
             if (magenta != 0) fail("a new game shows a banner");
         }
         if (scoreBoard.wins != tally_.wins || scoreBoard.losses != tally_.losses ||
@@ -326,11 +282,11 @@ private:
         if (!press) return;
         for (int f = 0; f < 3; ++f)
             for (int v = 1; v <= 2; ++v)
-                if (onRect(kOptions[f][v - 1], m.x, m.y)) model_.settings[f] = static_cast<int16_t>(v);
-        if (onRect(kSetupClose, m.x, m.y)) model_.screen = ScreenQuit;
+                if (kOptions[f][v - 1].holds(m.x, m.y)) model_.settings[f] = static_cast<int16_t>(v);
+        if (kSetupClose.holds(m.x, m.y)) model_.screen = ScreenQuit;
         const bool chosen = model_.settings[0] != Unset && model_.settings[1] != Unset &&
                             model_.settings[2] != Unset;
-        if (onRect(kStart, m.x, m.y) && chosen) model_.screen = ScreenGame;
+        if (kStart.holds(m.x, m.y) && chosen) model_.screen = ScreenGame;
     }
 
     void leaveGame(Screen next) {
@@ -352,17 +308,17 @@ private:
         const int cell = cellUnder(m.x, m.y);
         if (model_.over) {
             if (!press) {
-            } else if (onRect(kBack, m.x, m.y)) {
+            } else if (kBack.holds(m.x, m.y)) {
                 goBack();
-            } else if (onRect(kNextGame, m.x, m.y)) {
+            } else if (kNextGame.holds(m.x, m.y)) {
                 model_.settings[FieldTurn] = model_.firstMover == TurnHuman ? TurnComputer : TurnHuman;
                 leaveGame(ScreenGame);
-            } else if (onRect(kRestart, m.x, m.y)) {
+            } else if (kRestart.holds(m.x, m.y)) {
                 ++restartsAfter_;
                 count(decidedOutcome_, -1);
                 model_.settings[FieldTurn] = model_.firstMover;
                 leaveGame(ScreenGame);
-            } else if (onRect(kGameClose, m.x, m.y)) {
+            } else if (kGameClose.holds(m.x, m.y)) {
                 leaveGame(ScreenQuit);
             }
             if (model_.inGame && std::memcmp(&now, &before_, sizeof now) != 0)
@@ -375,7 +331,7 @@ private:
         model_.hovered = cellUnder(model_.pointerX, model_.pointerY);
         Board expected = before_;
         bool computerDue = false;
-        if (model_.turn == TurnHuman && press && cell != NoCell &&
+        if (model_.turn == TurnHuman && press && cell != kNoCell &&
             expected.cells[cell / 3][cell % 3] == MarkNone) {
             expected.cells[cell / 3][cell % 3] = humanMark();
             model_.turn = TurnComputer;
@@ -388,13 +344,13 @@ private:
             if (computerDue) model_.turn = TurnHuman;
         }
 
-        if (press && onRect(kBack, m.x, m.y)) return goBack();
-        if (press && onRect(kRestart, m.x, m.y)) {
+        if (press && kBack.holds(m.x, m.y)) return goBack();
+        if (press && kRestart.holds(m.x, m.y)) {
             ++restartsDuring_;
             model_.settings[FieldTurn] = model_.firstMover;
             return leaveGame(ScreenGame);
         }
-        if (press && onRect(kGameClose, m.x, m.y)) return leaveGame(ScreenQuit);
+        if (press && kGameClose.holds(m.x, m.y)) return leaveGame(ScreenQuit);
 
         int answers = 0;
         for (int i = 0; i < 9; ++i) {
@@ -417,7 +373,7 @@ private:
             ++decided_[outcome == OutcomeTie ? 2 : outcome == humanMark() ? 0 : 1];
             int magenta = 0;
             for (int y = 190; y <= 280; ++y)
-                for (int x = 0; x < 574; ++x) magenta += windowPixel(x, y) == kMagenta;
+                for (int x = 0; x < kWidth; ++x) magenta += windowPixel(x, y) == kMagenta;
             if (magenta < 100) fail("a decided game shows no banner");
         }
     }
@@ -434,22 +390,20 @@ private:
         const std::vector<uint32_t>& window = headlessWindow().pixels;
         for (int p : points_)
             if (window[p] != (picture != nullptr ? (*picture)[p] : 0)) {
-                fail("the window does not show the expected picture at (" + std::to_string(p % 574) +
-                     ", " + std::to_string(p / 574) + ")");
+                fail("the window does not show the expected picture at (" + std::to_string(p % kWidth) +
+                     ", " + std::to_string(p / kWidth) + ")");
                 break;
             }
         if (model_.inGame) {
             for (int cell = 0; cell < 9; ++cell) {
-                int x, y;
-                circleTop(cell, &x, &y);
-                const bool circle = isOneOf(windowPixel(x, y), kCircleColors);
-                crossStart(cell, &x, &y);
-                const bool cross = isOneOf(windowPixel(x, y), kCrossColors);
+                const Point top = circleTop(cell), start = crossStart(cell);
+                const bool circle = isOneOf(windowPixel(top.x, top.y), kCircleColors);
+                const bool cross = isOneOf(windowPixel(start.x, start.y), kCrossColors);
                 if (circle != (cellAt(cell) == MarkCircle) || cross != (cellAt(cell) == MarkCross))
                     fail("cell " + std::to_string(cell) + " on screen does not match the board");
-                highlightCorner(cell, &x, &y);
-                const uint32_t art = game_[y * 574 + x];
-                if (windowPixel(x, y) != (cell == model_.hovered ? art & kHighlightMask : art))
+                const Point corner = highlightCorner(cell);
+                const uint32_t art = at(game_, corner);
+                if (windowPixel(corner.x, corner.y) != (cell == model_.hovered ? art & kHighlightMask : art))
                     fail("cell " + std::to_string(cell) + (cell == model_.hovered ? " is not highlighted"
                                                                                  : " is highlighted"));
             }
@@ -457,9 +411,8 @@ private:
         if (model_.shows == Shows::Setup && model_.setupDrew) {
             for (int f = 0; f < 3; ++f)
                 for (int v = 1; v <= 2; ++v) {
-                    int x, y;
-                    framePoint(f, v, &x, &y);
-                    if ((windowPixel(x, y) == rgb(0, 170, 0)) != (model_.framed[f] == v))
+                    const Point frame = framePoint(f, v);
+                    if ((windowPixel(frame.x, frame.y) == rgb(0, 170, 0)) != (model_.framed[f] == v))
                         fail("the frames do not match the settings");
                 }
         }
@@ -487,8 +440,8 @@ private:
             x = r.left + pick(r.right - r.left + 1);
             y = r.top + pick(r.bottom - r.top + 1);
         } else if (where < 90) {
-            x = pick(574);
-            y = pick(468);
+            x = pick(kWidth);
+            y = pick(kHeight);
         } else if (where < 95) {
             x = pick(654) - 40;
             y = pick(548) - 40;
@@ -525,7 +478,7 @@ private:
         }
         if (model_.inGame && !model_.over) {
             const int n = pick(934);
-            if (n < 900) return cellRect(n / 100);
+            if (n < 900) return kCells[n / 100];
             if (n < 915) return kRestart;
             if (n < 925) return kNextGame;
             if (n < 933) return kBack;
@@ -537,7 +490,7 @@ private:
             if (n < 160) return kRestart;
             if (n < 175) return kBack;
             if (n < 176) return kGameClose;
-            return cellRect((n - 176) / 30);
+            return kCells[(n - 176) / 30];
         }
         return {0, 0, 573, 467};
     }

@@ -1,28 +1,5 @@
-// The game's window as the real-window tests see it: its board from a screenshot, and its start and end.
+// The game's window as the real-window tests see it: its start and end, and screenshots kept.
 #include "game_driver.h"
-
-bool circleIn(const Picture& shot, int cell) {
-    const Rect& c = kCells[cell];
-    const uint32_t top = shot.at(c.centreX(), c.centreY() - 40);
-    return top == kGreen || top == kMaskedGreen;
-}
-
-bool crossIn(const Picture& shot, int cell) {
-    const Rect& c = kCells[cell];
-    const uint32_t corner = shot.at(c.left + 10, c.top + 10);
-    return corner == kRed || corner == kMaskedRed;
-}
-
-std::string readBoard(const Picture& shot) {
-    if (shot.width < 574 || shot.height < 468) return "(no window)";
-    std::string board;
-    for (int cell = 0; cell < 9; ++cell) {
-        const bool circle = circleIn(shot, cell);
-        const bool cross = crossIn(shot, cell);
-        board += circle && cross ? '?' : circle ? 'O' : cross ? 'X' : '.';
-    }
-    return board;
-}
 
 std::string keep(const Picture& picture, const std::string& name) {
     const std::string path = ::testing::TempDir() + "noughts-" + name + ".png";
@@ -35,6 +12,12 @@ void DrivenGame::launch(const std::string& path, const std::string& directory) {
     ASSERT_TRUE(program.start(path, directory, server.displayName())) << path;
     window = server.findWindow("noughts", kStartMs);
     ASSERT_NE(window, 0u) << "no window captioned \"noughts\"; stderr: " << program.errorOutput();
+    player = std::make_unique<Player>(server, window);
+}
+
+void DrivenGame::expectReached(bool step) {
+    ASSERT_TRUE(step) << player->failure() << " did not show; screenshot in "
+                      << keep(player->shot, "step");
 }
 
 void DrivenGame::expectExitWithStatusZero(int timeoutMs, const std::string& after) {

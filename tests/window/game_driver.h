@@ -1,58 +1,15 @@
-// The game's window as the real-window tests see it: its layout and colours, its board read from a
-// screenshot, and a fixture that starts it on a private Xvfb.
+// The game's window as the real-window tests see it: a fixture that starts it on a private Xvfb,
+// and screenshots kept for people. The layout is in layout.h, the player's steps in game_steps.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <memory>
 #include <string>
 
-#include "x_harness.h"
+#include "game_steps.h"
 
 constexpr int kStartMs = 10000;  // the program's start under the sanitizers included
-
-// --- Layout and colours -------------------------------------------------------
-
-// Window pixels; all four edges belong to the rectangle.
-struct Rect {
-    int left, top, right, bottom;
-    constexpr int centreX() const { return (left + right) / 2; }
-    constexpr int centreY() const { return (top + bottom) / 2; }
-    constexpr bool holds(int x, int y) const {
-        return left <= x && x <= right && top <= y && y <= bottom;
-    }
-    constexpr Rect grown(int by) const { return {left - by, top - by, right + by, bottom + by}; }
-};
-
-// The game screen's board cells, by cell index, its buttons, and the tally's
-// number areas: wins, ties, losses.
-constexpr Rect kCells[9] = {{100, 62, 205, 166},  {206, 62, 305, 166},  {306, 62, 411, 166},
-                            {100, 166, 205, 270}, {206, 166, 305, 270}, {306, 167, 411, 270},
-                            {100, 270, 205, 379}, {206, 270, 305, 379}, {306, 270, 411, 379}};
-constexpr Rect kRestart{443, 142, 560, 178};
-constexpr Rect kNextGame{443, 213, 560, 249};
-constexpr Rect kWins{106, 432, 144, 453};
-constexpr Rect kTies{235, 432, 273, 453};
-constexpr Rect kLosses{368, 432, 406, 453};
-
-constexpr uint32_t kWhite = rgb(255, 255, 255);
-constexpr uint32_t kBrightGreen = rgb(0, 255, 0);  // a hovered button's dashed outline
-constexpr uint32_t kGreen = rgb(0, 170, 0);        // circles, selection frames
-constexpr uint32_t kRed = rgb(170, 0, 0);          // crosses
-constexpr uint32_t kGrey = rgb(224, 224, 224);     // white under the cell highlight
-constexpr uint32_t kMaskedGreen = kGreen & kGrey;  // (0, 160, 0): a circle under the highlight
-constexpr uint32_t kMaskedRed = kRed & kGrey;      // (160, 0, 0): a cross under the highlight
-constexpr uint32_t kMagenta = rgb(170, 0, 170);    // the result banner
-
-// --- Reading the screen -------------------------------------------------------
-
-// The top pixel of a circle in the cell, in full or highlighted colour.
-bool circleIn(const Picture& shot, int cell);
-// The first pixel of a cross in the cell, in full or highlighted colour.
-bool crossIn(const Picture& shot, int cell);
-// The marks the screen shows, 'O' (circle), 'X' (cross) or '.' per cell, '?'
-// when a cell shows both; "(no window)" for a shot smaller than the window.
-std::string readBoard(const Picture& shot);
 
 // Keeps the screenshot where a person can look at it, as noughts-name.png in
 // the test's temporary folder; returns where.
@@ -65,7 +22,8 @@ std::string keep(const Picture& picture, const std::string& name);
 class DrivenGame : public ::testing::Test {
 protected:
     // Starts Xvfb and the program at path in directory and finds its window;
-    // window stays 0 when the test is skipped (no Xvfb) or has failed.
+    // window stays 0 and player empty when the test is skipped (no Xvfb) or
+    // has failed.
     void launch(const std::string& path, const std::string& directory);
 
     // Fails unless the program ends within timeoutMs with status 0; after
@@ -75,7 +33,12 @@ protected:
     // for pending presents to finish.
     void expectNoContextSwitches();
 
+    // Fails unless the step reached its screen, naming what did not show and
+    // keeping the screenshot.
+    void expectReached(bool step);
+
     XServer server;
     Process program;
     Window window = 0;
+    std::unique_ptr<Player> player;  // plays the window once it is found
 };

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,25 +25,9 @@ constexpr int kSettleMs = 300;
 // against Hard) comes about in about 7 games of 10.
 constexpr int kMaxGames = 15;
 
-// The setup screen's options and buttons.
-constexpr Rect kEasy{184, 123, 284, 172};
-constexpr Rect kHard{349, 123, 449, 172};
-constexpr Rect kYou{184, 247, 284, 296};
-constexpr Rect kComputer{349, 247, 449, 296};
-constexpr Rect kCircle{183, 374, 283, 426};
-constexpr Rect kCross{348, 374, 448, 426};
-constexpr Rect kSetupClose{535, 1, 572, 35};
-constexpr Rect kStart{499, 411, 568, 463};
-const std::vector<Rect> kOptions = {kEasy, kHard, kYou, kComputer, kCircle, kCross};
-const std::vector<Rect> kSetupButtons = {kEasy,   kHard,  kYou,        kComputer,
-                                         kCircle, kCross, kSetupClose, kStart};
+using namespace layout;
 
-// The game screen's other buttons and areas; its cells, restart, next game
-// and tally areas are in game_driver.h.
-constexpr Rect kBack{1, 1, 60, 33};
-constexpr Rect kGameClose{537, 2, 570, 33};
-constexpr Rect kBoard{100, 62, 411, 379};
-const std::vector<Rect> kTally = {kWins, kTies, kLosses};
+const std::vector<Rect> kOptions = {kEasy, kHard, kYouFirst, kComputerFirst, kCircle, kCross};
 
 // Where the pointer rests on either screen over no option, button or cell;
 // two of them, so that going from one to the other is always a motion.
@@ -119,7 +104,7 @@ bool anyBrightGreenOn(const Picture& shot, const Rect& r) {
 // for none, -2 when more than one does or one shows bright green undashed.
 int hoveredButton(const Picture& shot) {
     int found = -1;
-    for (size_t i = 0; i < kSetupButtons.size(); ++i) {
+    for (size_t i = 0; i < std::size(kSetupButtons); ++i) {
         if (!anyBrightGreenOn(shot, kSetupButtons[i])) continue;
         if (found != -1 || !dashedOutline(shot, kSetupButtons[i])) return -2;
         found = static_cast<int>(i);
@@ -129,13 +114,13 @@ int hoveredButton(const Picture& shot) {
 
 // The option's selection frame: its rectangle grown by one pixel, all of it green.
 bool framed(const Picture& shot, const Rect& option) {
-    const auto edge = edgePixels(option.grown(1));
+    const auto edge = edgePixels(frameOf(option));
     return std::all_of(edge.begin(), edge.end(),
                        [&](const auto& p) { return shot.at(p.first, p.second) == kGreen; });
 }
 // No frame: the pixels where the frame would be are the picture's.
 bool unframed(const Picture& shot, const Picture& art, const Rect& option) {
-    const auto edge = edgePixels(option.grown(1));
+    const auto edge = edgePixels(frameOf(option));
     return std::all_of(edge.begin(), edge.end(), [&](const auto& p) {
         return shot.at(p.first, p.second) == art.at(p.first, p.second);
     });
@@ -151,16 +136,10 @@ bool framesAre(const Picture& shot, const Picture& art, const std::vector<Rect>&
     return true;
 }
 
-// The inside of the cell that the highlight covers.
-Rect highlightArea(int cell) {
-    const Rect& c = kCells[cell];
-    return {c.left + 7, c.top + 7, c.right - 7, c.bottom - 7};
-}
-
 // Every pixel of the highlight area is white or a full-colour mark (lit:
 // highlight grey or a masked mark), and an empty cell is all white (all grey).
 bool cellLooks(const Picture& shot, int cell, bool lit, bool empty) {
-    const Rect a = highlightArea(cell);
+    const Rect a = highlightOf(cell);
     for (int y = a.top; y <= a.bottom; ++y)
         for (int x = a.left; x <= a.right; ++x) {
             const uint32_t p = shot.at(x, y);
@@ -281,17 +260,16 @@ int marksOn(const std::string& board) {
 class PlayedGame : public DrivenGame {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(readPng(kSourceDir + "/source/mode.png", setupArt));
-        ASSERT_TRUE(readPng(kSourceDir + "/source/main_page.png", gameArt));
+        ASSERT_TRUE(pictures.read(kSourceDir));
         launch(kProgram, kSourceDir);
     }
 
     // The window's picture; empty unless it is the whole 574 x 468 window.
     Picture shot() {
         Picture s = server.screenshot(window);
-        return s.width == 574 && s.height == 468 ? s : Picture();
+        return s.width == kWidth && s.height == kHeight ? s : Picture();
     }
-    void moveTo(int x, int y) { server.movePointer(window, x, y); }
+    void moveTo(int x, int y) { player->moveTo(x, y); }
     void press(int x, int y) {
         moveTo(x, y);
         server.button(1, true);
@@ -345,14 +323,13 @@ protected:
     bool showsGame(const Picture& s) const { return showsArt(s, gameArt, gameOverdraw()); }
 
     // The first motion brings the welcome picture; the one after the pause, the setup screen.
+    // Then the whole setup picture shows, without frames.
     void reachSetupScreen() {
-        rest();
-        ASSERT_TRUE(await("the welcome picture", [](const Picture& s) { return !s.allBlack(); }));
-        rest();
-        ASSERT_TRUE(await(
-            "the setup screen after the welcome pause",
-            [&](const Picture& s) { return showsSetup(s) && framesAre(s, setupArt, {}); }, nullptr,
-            kWaitMs + 1000));
+        player->waitMs = kWaitMs + 1000;
+        ASSERT_NO_FATAL_FAILURE(expectReached(::reachSetupScreen(*player, pictures)));
+        ASSERT_TRUE(await("the setup screen without frames", [&](const Picture& s) {
+            return showsSetup(s) && framesAre(s, setupArt, {});
+        }));
     }
 
     // Clicks the options, each framed from its release on.
@@ -478,8 +455,9 @@ protected:
         FAIL() << "no game of " << kMaxGames << " ended as wanted:\n" << log;
     }
 
-    Picture setupArt;
-    Picture gameArt;
+    ScreenPictures pictures;
+    const Picture& setupArt = pictures.setup;
+    const Picture& gameArt = pictures.game;
     int restIndex = 0;
     std::vector<Rect> chosen;  // the options framed on the setup screen
     Tally zeros;               // the tally areas showing 0
@@ -568,11 +546,11 @@ TEST_F(GameWindowSetup, FramesAChoiceFromItsReleaseAndMovesTheFrameWhenChanged) 
     };
     const Row rows[] = {
         {"Easy", kEasy, {kEasy}},
-        {"You", kYou, {kEasy, kYou}},
-        {"circle", kCircle, {kEasy, kYou, kCircle}},
-        {"Hard", kHard, {kHard, kYou, kCircle}},
-        {"Computer", kComputer, {kHard, kComputer, kCircle}},
-        {"cross", kCross, {kHard, kComputer, kCross}},
+        {"You", kYouFirst, {kEasy, kYouFirst}},
+        {"circle", kCircle, {kEasy, kYouFirst, kCircle}},
+        {"Hard", kHard, {kHard, kYouFirst, kCircle}},
+        {"Computer", kComputerFirst, {kHard, kComputerFirst, kCircle}},
+        {"cross", kCross, {kHard, kComputerFirst, kCross}},
     };
     std::vector<Rect> before;
     for (const Row& row : rows) {
@@ -614,9 +592,9 @@ TEST_P(GameWindowStart, StaysWhileAChoiceIsMissingAndStartsAtTheReleaseOnceAllAr
 }
 
 const MissingCase kMissingCases[] = {
-    {"DifficultyMissing", {kYou, kCross}, kHard},
-    {"FirstMoverMissing", {kEasy, kCircle}, kComputer},
-    {"MarkMissing", {kHard, kComputer}, kCircle},
+    {"DifficultyMissing", {kYouFirst, kCross}, kHard},
+    {"FirstMoverMissing", {kEasy, kCircle}, kComputerFirst},
+    {"MarkMissing", {kHard, kComputerFirst}, kCircle},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GameWindowStart, ::testing::ValuesIn(kMissingCases),
@@ -627,7 +605,7 @@ using GameWindowComputerBegins = PlayedGame;
 // The computer's first move waits for the game's first message; a pointer
 // that leaves the window, and moves about outside it, sends none.
 TEST_F(GameWindowComputerBegins, MovesFirstOnlyOnceThePointerIsOverTheWindowAgain) {
-    ASSERT_NO_FATAL_FAILURE(startGameWith({kEasy, kComputer, kCircle}));
+    ASSERT_NO_FATAL_FAILURE(startGameWith({kEasy, kComputerFirst, kCircle}));
     moveTo(620, kStart.centreY());  // from Start straight out over the right edge
     moveTo(700, 600);
     EXPECT_TRUE(stillShows("the empty board after the pointer left", [&](const Picture& s) {
@@ -648,7 +626,7 @@ class GameWindowBoard : public PlayedGame, public ::testing::WithParamInterface<
 
 TEST_P(GameWindowBoard, HighlightFollowsThePointerAndAClickIsAnsweredInTheSameMessage) {
     const char human = GetParam().human;
-    ASSERT_NO_FATAL_FAILURE(startGameWith({kEasy, kYou, GetParam().option}));
+    ASSERT_NO_FATAL_FAILURE(startGameWith({kEasy, kYouFirst, GetParam().option}));
     ASSERT_NO_FATAL_FAILURE(beginGame(human, false));
 
     // Cell by cell in a snake, then off the board: one lit cell, nothing left behind.
@@ -681,12 +659,10 @@ TEST_P(GameWindowBoard, HighlightFollowsThePointerAndAClickIsAnsweredInTheSameMe
         "the centre still lit after the release",
         [&](const Picture& p) { return highlightOnlyOn(p, 4) && readBoard(p) == readBoard(s); },
         &s));
-    const Rect& centre = kCells[4];
     const uint32_t masked = human == 'O' ? kMaskedGreen : kMaskedRed;
     const uint32_t full = human == 'O' ? kGreen : kRed;
-    const int markX = human == 'O' ? centre.centreX() : centre.left + 10;
-    const int markY = human == 'O' ? centre.centreY() - 40 : centre.top + 10;
-    EXPECT_EQ(colorName(s.at(markX, markY)), colorName(masked)) << "the mark under the highlight";
+    const Point mark = human == 'O' ? circleTop(4) : crossStart(4);
+    EXPECT_EQ(colorName(s.at(mark.x, mark.y)), colorName(masked)) << "the mark under the highlight";
 
     // Off the board: the mark in full colour, every cell back to white.
     const std::string board = readBoard(s);
@@ -694,13 +670,11 @@ TEST_P(GameWindowBoard, HighlightFollowsThePointerAndAClickIsAnsweredInTheSameMe
     ASSERT_TRUE(await(
         "the board without highlight",
         [&](const Picture& p) { return highlightOnlyOn(p, -1) && readBoard(p) == board; }, &s));
-    EXPECT_EQ(colorName(s.at(markX, markY)), colorName(full)) << "the mark once the pointer left";
+    EXPECT_EQ(colorName(s.at(mark.x, mark.y)), colorName(full)) << "the mark once the pointer left";
     const int answer = static_cast<int>(board.find(otherMark(human)));
-    const Rect& a = kCells[answer];
     const bool answerCircle = human == 'X';
-    EXPECT_EQ(colorName(answerCircle ? s.at(a.centreX(), a.centreY() - 40)
-                                     : s.at(a.left + 10, a.top + 10)),
-              colorName(answerCircle ? kGreen : kRed))
+    const Point answerMark = answerCircle ? circleTop(answer) : crossStart(answer);
+    EXPECT_EQ(colorName(s.at(answerMark.x, answerMark.y)), colorName(answerCircle ? kGreen : kRed))
         << "the computer's mark in cell " << answer;
 }
 
@@ -744,7 +718,7 @@ TEST_P(GameWindowResult, EndsWithItsBannerAndIsCounted) {
     EXPECT_LE(magenta.maxY, 290) << path;
 
     const Tally tally = readTally(banner);
-    for (size_t i = 0; i < kTally.size(); ++i) {
+    for (size_t i = 0; i < std::size(kTally); ++i) {
         if (i == c.tallyArea) {
             EXPECT_NE(tally[i], zeros[i]) << "the counter of the result still shows 0; " << path;
         } else {
@@ -755,9 +729,9 @@ TEST_P(GameWindowResult, EndsWithItsBannerAndIsCounted) {
 
 // clang-format off
 const ResultCase kResultCases[] = {
-    {"win",  {kEasy, kYou, kCircle},      'O', false, soundMove,    'W', 0},
-    {"lose", {kHard, kComputer, kCross},  'X', true,  carelessMove, 'L', 2},
-    {"tie",  {kHard, kYou, kCross},       'X', false, soundMove,    'T', 1},
+    {"win",  {kEasy, kYouFirst, kCircle},      'O', false, soundMove,    'W', 0},
+    {"lose", {kHard, kComputerFirst, kCross},  'X', true,  carelessMove, 'L', 2},
+    {"tie",  {kHard, kYouFirst, kCross},       'X', false, soundMove,    'T', 1},
 };
 // clang-format on
 
@@ -771,14 +745,14 @@ using GameWindowAfterGame = PlayedGame;
 // Back clears the window; the setup screen at the release shows no choice,
 // and the next game's tally starts from 0 0 0.
 TEST_F(GameWindowAfterGame, BackAfterAGameClearsTheWindowThenAsksAgainWithTheTallyAtZero) {
-    ASSERT_NO_FATAL_FAILURE(startGameWith({kEasy, kYou, kCircle}));
+    ASSERT_NO_FATAL_FAILURE(startGameWith({kEasy, kYouFirst, kCircle}));
     ASSERT_NO_FATAL_FAILURE(beginGame('O', false));
     tallyBefore = zeros;
     std::string board, log;
     ASSERT_NO_FATAL_FAILURE(playToEnd('O', soundMove, board, log));
     ASSERT_NE(readTally(shot()), zeros) << log;
 
-    press(30, 15);
+    press(kBack.centreX(), kBack.centreY());
     ASSERT_TRUE(await("the black window after the press on back",
                       [](const Picture& s) { return s.allBlack(); }));
     release();
@@ -786,7 +760,7 @@ TEST_F(GameWindowAfterGame, BackAfterAGameClearsTheWindowThenAsksAgainWithTheTal
         return showsSetup(s) && framesAre(s, setupArt, {});
     }));
 
-    ASSERT_NO_FATAL_FAILURE(choose({kHard, kComputer, kCross}));
+    ASSERT_NO_FATAL_FAILURE(choose({kHard, kComputerFirst, kCross}));
     ASSERT_NO_FATAL_FAILURE(startGame());
     ASSERT_NO_FATAL_FAILURE(beginGame('X', true));
     EXPECT_EQ(readTally(shot()), zeros) << "the tally after back does not show 0 0 0";
@@ -795,7 +769,7 @@ TEST_F(GameWindowAfterGame, BackAfterAGameClearsTheWindowThenAsksAgainWithTheTal
 // Next game: the finished board stays until the release, the new board is
 // empty until the first message, and the side that did not begin begins.
 TEST_F(GameWindowAfterGame, NextGameEmptiesTheBoardAtTheReleaseAndHandsTheFirstMoveOver) {
-    ASSERT_NO_FATAL_FAILURE(startGameWith({kEasy, kYou, kCircle}));
+    ASSERT_NO_FATAL_FAILURE(startGameWith({kEasy, kYouFirst, kCircle}));
     ASSERT_NO_FATAL_FAILURE(beginGame('O', false));
     tallyBefore = zeros;
     std::string log;

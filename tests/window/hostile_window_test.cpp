@@ -2,12 +2,12 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spng.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -36,31 +36,13 @@ constexpr long kPeakMemoryLimitKb = 300 * 1000;  // 300 MB resident for the pict
 
 constexpr uint32_t kBlack = rgb(0, 0, 0);
 
-struct Point {
-    int x, y;
-};
+using namespace layout;
 
 // Where to click for a move: centre and corners first.
 constexpr int kMoveOrder[9] = {4, 0, 2, 6, 8, 1, 3, 5, 7};
 
-constexpr Rect kTally[3] = {kWins, kTies, kLosses};
-
 // Over no button and no cell on either screen.
-constexpr Point kNowhere = {480, 320};
-
-// A setup option: where it is pressed and the green frame its choice gets.
-struct Option {
-    Point press;
-    Rect frame;
-};
-constexpr Option kEasy = {{230, 150}, {183, 122, 285, 173}};
-constexpr Option kHard = {{400, 150}, {348, 122, 450, 173}};
-constexpr Option kYouFirst = {{230, 270}, {183, 246, 285, 297}};
-constexpr Option kComputerFirst = {{400, 270}, {348, 246, 450, 297}};
-constexpr Option kCircle = {{230, 400}, {182, 373, 284, 427}};
-constexpr Point kStart = {530, 440};
-
-Point centre(const Rect& r) { return {r.centreX(), r.centreY()}; }
+constexpr Point kNowhere = kRest;
 
 // --- What the board shows ------------------------------------------------
 
@@ -77,12 +59,6 @@ int countMarks(const Picture& shot, Mark mark) {
     int count = 0;
     for (int cell = 0; cell < 9; ++cell) count += markIn(shot, cell) == mark ? 1 : 0;
     return count;
-}
-
-bool showsBanner(const Picture& shot) {
-    for (uint32_t pixel : shot.pixels)
-        if (pixel == kMagenta) return true;
-    return false;
 }
 
 // Each number area: its top-left corner white and a digit inside, black
@@ -126,15 +102,6 @@ bool writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     return static_cast<bool>(file);
 }
 
-uint32_t crc32(const uint8_t* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void putBigEndian(std::vector<uint8_t>& bytes, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8)
         bytes.push_back(static_cast<uint8_t>(value >> shift));
@@ -145,7 +112,7 @@ void putChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uin
     const size_t start = png.size();
     png.insert(png.end(), type, type + 4);
     png.insert(png.end(), data.begin(), data.end());
-    putBigEndian(png, crc32(png.data() + start, png.size() - start));
+    putBigEndian(png, static_cast<uint32_t>(crc32_z(0, png.data() + start, png.size() - start)));
 }
 
 // An RGBA picture of width x height whose image data stops after two rows:
@@ -173,28 +140,7 @@ std::vector<uint8_t> shortPng(uint32_t width, uint32_t height) {
 // inflates to width x height pixels.
 std::vector<uint8_t> blackPng(uint32_t width, uint32_t height) {
     const std::vector<uint8_t> rows(static_cast<size_t>((width + 7) / 8) * height, 0);
-    std::vector<uint8_t> png;
-    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
-    if (context == nullptr) return png;
-    spng_ihdr header{};
-    header.width = width;
-    header.height = height;
-    header.bit_depth = 1;
-    header.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
-    size_t length = 0;
-    int error = 0;
-    void* encoded = nullptr;
-    if (spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1) == 0 &&
-        spng_set_ihdr(context, &header) == 0 &&
-        spng_encode_image(context, rows.data(), rows.size(), SPNG_FMT_PNG,
-                          SPNG_ENCODE_FINALIZE) == 0)
-        encoded = spng_get_png_buffer(context, &length, &error);
-    spng_ctx_free(context);
-    if (encoded == nullptr) return png;
-    const uint8_t* begin = static_cast<const uint8_t*>(encoded);
-    png.assign(begin, begin + length);
-    std::free(encoded);
-    return png;
+    return encodePng(width, height, kPngGrey, 1, rows);
 }
 
 Picture filled(int width, int height, uint32_t pixel) {
@@ -314,7 +260,7 @@ public:
 // it: black, with each picture that must show put at (0, 0), clipped.
 class ScreenModel {
 public:
-    ScreenModel() : picture(filled(574, 468, kBlack)) {}
+    ScreenModel() : picture(filled(kWidth, kHeight, kBlack)) {}
 
     void put(const Picture& shown) {
         for (int y = 0; y < std::min(shown.height, picture.height); ++y)
@@ -366,17 +312,17 @@ protected:
 
     // Hovers the first option once the pause is over, then presses each in
     // turn, each framed in green by the message after its press.
-    void choose(std::initializer_list<const Option*> options) {
-        const Rect& first = (*options.begin())->frame;
-        server.movePointer(window, (*options.begin())->press.x, (*options.begin())->press.y);
-        const Rect button = {first.left + 1, first.top + 1, first.right - 1, first.bottom - 1};
-        ASSERT_TRUE(waitFor([&](const Picture& s) { return showsHover(s, button); }))
+    void choose(std::initializer_list<Rect> options) {
+        const Rect& first = *options.begin();
+        server.movePointer(window, first.centreX(), first.centreY());
+        ASSERT_TRUE(waitFor([&](const Picture& s) { return showsHover(s, first); }))
             << "no dashed outline on the hovered option; screenshot in "
             << keep(shot, "setup-hover");
-        for (const Option* option : options) {
-            click(option->press);
-            ASSERT_TRUE(waitFor([&](const Picture& s) { return showsFrame(s, option->frame); }))
-                << "no green frame at (" << option->frame.left << ", " << option->frame.top
+        for (const Rect& option : options) {
+            click(option.centre());
+            const Rect frame = frameOf(option);
+            ASSERT_TRUE(waitFor([&](const Picture& s) { return showsFrame(s, frame); }))
+                << "no green frame at (" << frame.left << ", " << frame.top
                 << "); screenshot in " << keep(shot, "setup-frame");
         }
     }
@@ -384,7 +330,7 @@ protected:
     // Start, then a motion off the board: the game screen's first message
     // draws the tally.
     void startPlaying() {
-        click(kStart);
+        click(kStart.centre());
         server.movePointer(window, kNowhere.x, kNowhere.y);
         ASSERT_TRUE(waitFor(showsTally))
             << "no tally on the game screen; screenshot in " << keep(shot, "game-tally");
@@ -401,7 +347,7 @@ protected:
         ASSERT_GE(cell, 0) << "the board is full, yet no banner; screenshot in "
                            << keep(shot, "full-board");
         const int circles = countMarks(shot, Mark::circle);
-        click(centre(kCells[cell]));
+        click(kCells[cell].centre());
         ASSERT_TRUE(waitFor([&](const Picture& s) {
             return showsBanner(s) || (markIn(s, cell) == Mark::circle &&
                                       countMarks(s, Mark::cross) == circles + 1);
@@ -483,13 +429,13 @@ TEST_P(HostilePictures, LeaveTheGamePlayable) {
     if (HasFatalFailure()) return;
 
     // Hard, then Easy: Hard's frame stays where no setup picture covers it.
-    choose({&kHard, &kEasy, &kYouFirst, &kCircle});
+    choose({kHard, kEasy, kYouFirst, kCircle});
     if (HasFatalFailure()) return;
     if (draws(1)) model.put(shown[1]);
     EXPECT_TRUE(model.matches(shot)) << "the setup screen does not show what it should under "
                                         "its frames; screenshot in "
                                      << keep(shot, "hostile-" + name + "-setup");
-    EXPECT_EQ(showsFrame(shot, kHard.frame), !covers(1, kHard.frame))
+    EXPECT_EQ(showsFrame(shot, frameOf(kHard)), !covers(1, frameOf(kHard)))
         << "the frame of the choice given up; screenshot in "
         << keep(shot, "hostile-" + name + "-setup");
 
@@ -500,10 +446,10 @@ TEST_P(HostilePictures, LeaveTheGamePlayable) {
     EXPECT_TRUE(model.matches(shot)) << "the game screen does not show what it should under "
                                         "its tally; screenshot in "
                                      << keep(shot, "hostile-" + name + "-game");
-    EXPECT_EQ(showsFrame(shot, kEasy.frame), !covers(2, kEasy.frame))
+    EXPECT_EQ(showsFrame(shot, frameOf(kEasy)), !covers(2, frameOf(kEasy)))
         << "the setup screen's frame; screenshot in " << keep(shot, "hostile-" + name + "-game");
 
-    server.movePointer(window, centre(kRestart).x, centre(kRestart).y);
+    server.movePointer(window, kRestart.centreX(), kRestart.centreY());
     EXPECT_TRUE(waitFor([](const Picture& s) { return showsHover(s, kRestart); }))
         << "no dashed outline on restart; screenshot in " << keep(shot, "hostile-restart");
 
@@ -512,7 +458,7 @@ TEST_P(HostilePictures, LeaveTheGamePlayable) {
     bool decided = false;
     playOneMove(decided);
     if (HasFatalFailure()) return;
-    const Point top = {centre(kCells[4]).x, centre(kCells[4]).y - 40};
+    const Point top = circleTop(4);
     EXPECT_TRUE(waitFor([&](const Picture& s) { return s.at(top.x, top.y) == kMaskedGreen; }))
         << "the circle under the pointer is not masked; screenshot in " << keep(shot, "masked");
     server.movePointer(window, kNowhere.x, kNowhere.y);
@@ -524,7 +470,7 @@ TEST_P(HostilePictures, LeaveTheGamePlayable) {
     if (!decided) playUntilDecided();
     if (HasFatalFailure()) return;
     EXPECT_TRUE(showsTally(shot)) << "screenshot in " << keep(shot, "tally");
-    server.movePointer(window, centre(kNextGame).x, centre(kNextGame).y);
+    server.movePointer(window, kNextGame.centreX(), kNextGame.centreY());
     EXPECT_TRUE(waitFor([](const Picture& s) { return showsHover(s, kNextGame); }))
         << "no dashed outline on next game after the game; screenshot in "
         << keep(shot, "hostile-next-game");
@@ -600,19 +546,19 @@ protected:
         showWelcome(model, true);
         if (HasFatalFailure() || state == State::welcomePause) return;
         if (state == State::setupScreen) {
-            choose({&kEasy});
+            choose({kEasy});
             return;
         }
 
         const bool computerBegins = state == State::beforeTheComputersFirstMove;
-        choose({state == State::inTheGameOverWait ? &kHard : &kEasy,
-                computerBegins ? &kComputerFirst : &kYouFirst, &kCircle});
+        choose({state == State::inTheGameOverWait ? kHard : kEasy,
+                computerBegins ? kComputerFirst : kYouFirst, kCircle});
         if (HasFatalFailure()) return;
 
         model.put(gamePicture);
         if (computerBegins) {
             // Entered on the release of Start; the computer waits for the next message.
-            click(kStart);
+            click(kStart.centre());
             ASSERT_TRUE(waitFor([&](const Picture& s) { return model.matches(s); }))
                 << "the game picture did not show; screenshot in " << keep(shot, "close-entry");
             sleepFor(200);

@@ -1,4 +1,4 @@
-// The real-window test harness: Xvfb, fork and exec, XTest, XGetImage, /proc readings, PNG files.
+// The real-window test harness: Xvfb, fork and exec, XTest, XGetImage, /proc readings.
 #include "x_harness.h"
 
 #include <X11/Xutil.h>
@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spng.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -66,12 +65,6 @@ long statusField(const std::string& path, const char* field) {
 
 }  // namespace
 
-bool Picture::allBlack() const {
-    for (uint32_t pixel : pixels)
-        if (pixel != 0) return false;
-    return true;
-}
-
 bool matchesOnGrid(const Picture& shot, const Picture& picture) {
     if (shot.width < picture.width || shot.height < picture.height) return false;
     for (int i = 0; i < 9; ++i)
@@ -81,66 +74,6 @@ bool matchesOnGrid(const Picture& shot, const Picture& picture) {
             if (shot.at(x, y) != picture.at(x, y)) return false;
         }
     return true;
-}
-
-bool readPng(const std::string& path, Picture& picture) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-    if (bytes.empty()) return false;
-    spng_ctx* context = spng_ctx_new(0);
-    if (context == nullptr) return false;
-    spng_ihdr header;
-    size_t size = 0;
-    std::vector<uint8_t> rgba;
-    bool ok = spng_set_png_buffer(context, bytes.data(), bytes.size()) == 0 &&
-              spng_get_ihdr(context, &header) == 0 &&
-              spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size) == 0;
-    if (ok) {
-        rgba.resize(size);
-        ok = spng_decode_image(context, rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) == 0;
-    }
-    spng_ctx_free(context);
-    if (!ok) return false;
-    picture.width = static_cast<int>(header.width);
-    picture.height = static_cast<int>(header.height);
-    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        const uint8_t* p = &rgba[4 * i];
-        auto over = [&](int c) { return static_cast<uint32_t>((c * p[3] + 127) / 255); };
-        picture.pixels[i] = over(p[0]) | over(p[1]) << 8 | over(p[2]) << 16;
-    }
-    return true;
-}
-
-bool writePng(const std::string& path, const Picture& picture) {
-    std::vector<uint8_t> rgb;
-    rgb.reserve(picture.pixels.size() * 3);
-    for (uint32_t pixel : picture.pixels) {
-        rgb.push_back(static_cast<uint8_t>(pixel));
-        rgb.push_back(static_cast<uint8_t>(pixel >> 8));
-        rgb.push_back(static_cast<uint8_t>(pixel >> 16));
-    }
-    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
-    if (context == nullptr) return false;
-    spng_ihdr header{};
-    header.width = static_cast<uint32_t>(picture.width);
-    header.height = static_cast<uint32_t>(picture.height);
-    header.bit_depth = 8;
-    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-    size_t length = 0;
-    int error = 0;
-    void* png = nullptr;
-    if (spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1) == 0 &&
-        spng_set_ihdr(context, &header) == 0 &&
-        spng_encode_image(context, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0)
-        png = spng_get_png_buffer(context, &length, &error);
-    spng_ctx_free(context);
-    if (png == nullptr) return false;
-    std::ofstream file(path, std::ios::binary);
-    file.write(static_cast<const char*>(png), static_cast<std::streamsize>(length));
-    std::free(png);
-    return static_cast<bool>(file);
 }
 
 bool waitUntil(int timeoutMs, const std::function<bool()>& done) {

@@ -1,4 +1,5 @@
 // The real-window test harness: a private Xvfb, a program started on it, XTest input, screenshots.
+// Pictures and their PNG files are in picture_file.h.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -11,30 +12,11 @@
 #include <thread>
 #include <vector>
 
-// A colour as a Picture's pixels hold it.
-constexpr uint32_t rgb(int red, int green, int blue) {
-    return static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
-           static_cast<uint32_t>(blue) << 16;
-}
-
-// Pixels row by row, 0x00BBGGRR each, as the game's colours are written.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    bool allBlack() const;
-};
+#include "picture_file.h"
 
 // Whether shot, at least as large as picture, equals it at a 9 x 9 grid of
 // sample points spread over the picture from (0, 0) to its far corner.
 bool matchesOnGrid(const Picture& shot, const Picture& picture);
-
-// Reads a PNG at its own size, transparent parts over black; false if it cannot.
-bool readPng(const std::string& path, Picture& picture);
-// Writes the picture as an 8-bit RGB PNG, for people to look at.
-bool writePng(const std::string& path, const Picture& picture);
 
 // Calls done every 10 ms until it returns true or timeoutMs have passed.
 bool waitUntil(int timeoutMs, const std::function<bool()>& done);

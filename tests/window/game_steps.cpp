@@ -1,0 +1,100 @@
+// A player's steps through the game's real window: the input, and the screens it waits for.
+#include "game_steps.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Points = std::vector<std::pair<int, int>>;
+
+// Where the setup and game pictures differ from each other and from the
+// welcome picture, away from every button, cell and frame.
+const Points kSetupPoints = {{20, 150}, {40, 270}, {40, 400}};
+const Points kGamePoints = {{20, 150}, {150, 110}, {250, 320}};
+
+bool showsAt(const Picture& shot, const Picture& picture, const Points& points) {
+    if (shot.width < picture.width || shot.height < picture.height) return false;
+    for (auto [x, y] : points)
+        if (shot.at(x, y) != picture.at(x, y)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool circleIn(const Picture& shot, int cell) {
+    const layout::Point p = layout::circleTop(cell);
+    const uint32_t top = shot.at(p.x, p.y);
+    return top == kGreen || top == kMaskedGreen;
+}
+
+bool crossIn(const Picture& shot, int cell) {
+    const layout::Point p = layout::crossStart(cell);
+    const uint32_t corner = shot.at(p.x, p.y);
+    return corner == kRed || corner == kMaskedRed;
+}
+
+std::string readBoard(const Picture& shot) {
+    if (shot.width < layout::kWidth || shot.height < layout::kHeight) return "(no window)";
+    std::string board;
+    for (int cell = 0; cell < 9; ++cell) {
+        const bool circle = circleIn(shot, cell);
+        const bool cross = crossIn(shot, cell);
+        board += circle && cross ? '?' : circle ? 'O' : cross ? 'X' : '.';
+    }
+    return board;
+}
+
+bool showsBanner(const Picture& shot) {
+    if (shot.width < layout::kWidth || shot.height < layout::kHeight) return false;
+    for (int y = 200; y < 270; ++y)
+        for (int x = 0; x < layout::kWidth; ++x)
+            if (shot.at(x, y) == kMagenta) return true;
+    return false;
+}
+
+bool ScreenPictures::read(const std::string& sourceDir) {
+    return readPng(sourceDir + "/source/mode.png", setup) &&
+           readPng(sourceDir + "/source/main_page.png", game);
+}
+
+Player::Player(XServer& server, Window window) : server(server), window(window) {
+    Display* display = server.display();
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY,
+                          &child);
+}
+
+void Player::moveTo(int x, int y) { server.moveRoot(rootX + x, rootY + y); }
+
+void Player::clickAt(int x, int y) {
+    moveTo(x, y);
+    server.click(1);
+}
+
+bool reachSetupScreen(Player& player, const ScreenPictures& pictures) {
+    player.moveTo(100, 100);
+    if (!player.waitFor([](const Picture& s) { return s.width > 0 && !s.allBlack(); }))
+        return player.fail("the welcome picture");
+    player.moveTo(300, 200);
+    if (!player.waitFor([&](const Picture& s) { return showsAt(s, pictures.setup, kSetupPoints); }))
+        return player.fail("the setup screen");
+    return true;
+}
+
+bool startGame(Player& player, const ScreenPictures& pictures,
+               std::initializer_list<layout::Rect> options) {
+    for (const layout::Rect& option : options) player.clickAt(option.centreX(), option.centreY());
+    player.clickAt(layout::kStart.centreX(), layout::kStart.centreY());
+    player.moveTo(layout::kRest.x, layout::kRest.y);
+    if (!player.waitFor([&](const Picture& s) { return showsAt(s, pictures.game, kGamePoints); }))
+        return player.fail("the game screen");
+    return true;
+}
+
+bool playToGameOver(Player& player) {
+    for (const layout::Rect& cell : layout::kCells) player.clickAt(cell.centreX(), cell.centreY());
+    player.moveTo(layout::kRest.x, layout::kRest.y);
+    if (!player.waitFor(showsBanner)) return player.fail("the result banner");
+    return true;
+}
