@@ -14,25 +14,31 @@ export const centre = r => [(r.left + r.right) >> 1, (r.top + r.bottom) >> 1];
 export const holds = (r, x, y) => r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
 export const grown = (r, by) => rect(r.left - by, r.top - by, r.right + by, r.bottom + by);
 
-export const kEasy = rect(184, 123, 284, 172);
-export const kHard = rect(349, 123, 449, 172);
-export const kYou = rect(184, 247, 284, 296);
-export const kComputer = rect(349, 247, 449, 296);
-export const kCircle = rect(183, 374, 283, 426);
-export const kCross = rect(348, 374, 448, 426);
-export const kSetupClose = rect(535, 1, 572, 35);
-export const kStart = rect(499, 411, 568, 463);
-export const kBack = rect(1, 1, 60, 33);
-export const kGameClose = rect(537, 2, 570, 33);
-export const kRestart = rect(443, 142, 560, 178);
-export const kNextGame = rect(443, 213, 560, 249);
-export const kCells = [
-  rect(100, 62, 205, 166), rect(206, 62, 305, 166), rect(306, 62, 411, 166),
-  rect(100, 166, 205, 270), rect(206, 166, 305, 270), rect(306, 167, 411, 270),
-  rect(100, 270, 205, 379), rect(206, 270, 305, 379), rect(306, 270, 411, 379)];
-export const kWins = rect(106, 432, 144, 453);
-export const kTies = rect(235, 432, 273, 453);
-export const kLosses = rect(368, 432, 406, 453);
+// The screens' rectangles as the test side writes them once, in tests/layout.h.
+const kLayout = fs.readFileSync(path.join(kRepository, 'tests', 'layout.h'), 'utf8');
+const kNumbers = '\\{(-?\\d+), *(-?\\d+), *(-?\\d+), *(-?\\d+)\\}';
+function layoutRect(name) {
+  const found = kLayout.match(new RegExp(`constexpr Rect ${name}${kNumbers};`));
+  if (!found) throw new Error(`tests/layout.h has no rectangle ${name}`);
+  return rect(...found.slice(1).map(Number));
+}
+export const kEasy = layoutRect('kEasy');
+export const kHard = layoutRect('kHard');
+export const kYou = layoutRect('kYouFirst');
+export const kComputer = layoutRect('kComputerFirst');
+export const kCircle = layoutRect('kCircle');
+export const kCross = layoutRect('kCross');
+export const kSetupClose = layoutRect('kSetupClose');
+export const kStart = layoutRect('kStart');
+export const kBack = layoutRect('kBack');
+export const kGameClose = layoutRect('kGameClose');
+export const kRestart = layoutRect('kRestart');
+export const kNextGame = layoutRect('kNextGame');
+export const kCells = [...kLayout.match(/constexpr Rect kCells\[9\] = \{([^;]*)\};/)[1]
+  .matchAll(new RegExp(kNumbers, 'g'))].map(found => rect(...found.slice(1).map(Number)));
+export const kWins = layoutRect('kWins');
+export const kTies = layoutRect('kTies');
+export const kLosses = layoutRect('kLosses');
 // The result banner's line: 64 pixels tall, centred in the window.
 export const kBanner = rect(0, 234 - 32 - 4, 573, 234 + 32 + 4);
 // The box of one banner text (40 pixels a letter, centred), widened for

@@ -155,7 +155,7 @@ test('hover outlines and selection frames on the setup screen', async () => {
   const shot = await expectSameAsHeadless(page, 'frames');
   for (const [name, r, framed] of [['Hard', g.kHard, true], ['You', g.kYou, true],
                                    ['Easy', g.kEasy, false], ['Circle', g.kCircle, false]]) {
-    const frame = g.rect(r.left - 1, r.top - 1, r.left + 101, r.bottom + 1);
+    const frame = g.grown(r, 1);  // a chosen option's frame
     const green = edge(shot, frame, g.kGreen);
     assert.ok(framed ? green > 100 : green === 0, `${name}: frame ${framed ? 'missing' : 'drawn'}`);
   }
@@ -206,7 +206,7 @@ test('whole games to each result, the tally read back; restart, next game and ba
   await g.rest(page);
   const setup = await expectSameAsHeadless(page, 'back');
   for (const r of [g.kEasy, g.kHard, g.kYou, g.kComputer, g.kCircle, g.kCross])
-    assert.equal(g.count(setup, g.rect(r.left - 1, r.top - 1, r.left + 101, r.bottom + 1), g.kGreen) -
+    assert.equal(g.count(setup, g.grown(r, 1), g.kGreen) -
                  g.count(setup, r, g.kGreen), 0, 'Back kept a chosen option');
   await g.startPlaying(page);
   checkTally(await g.shot(page), {wins: 0, ties: 0, losses: 0}, seen);
