@@ -33,6 +33,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/Xproto.h>
 #include <X11/Xresource.h>
 #include <dlfcn.h>
@@ -44,6 +45,7 @@
 #include <chrono>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +192,9 @@ struct Pointer {
     Uint16 modifiers = 0;  // KMOD_* after the most recent key event
     bool standInRun = false;  // right after an enter or a stand-in (see isStandIn)
     bool sent = false;        // a mouse message has been queued
+    SDL_Window* window = nullptr;
+    Window xWindow = 0;  // on X11, the window's; 0 elsewhere
+    int xInputOpcode = -1;  // X's input extension, on X11 when it has one
 };
 
 int16_t toInt16(int value) {
@@ -310,6 +315,39 @@ bool isStandIn(const SDL_MouseMotionEvent& motion, bool inRun) {
     return false;
 }
 
+// A mouse message for the pointer over the client area at (x, y) in window
+// units with the given buttons held, unless it is no news: the pointer back
+// where the last mouse message was (in game pixels: within the same block
+// when scaled), with the same buttons held.
+void mouseMoved(Pointer& pointer, int windowX, int windowY, Uint32 held) {
+    const int x = toGame(windowX, pointer.scale);
+    const int y = toGame(windowY, pointer.scale);
+    if (pointer.sent && x == pointer.x && y == pointer.y && held == pointer.buttons) return;
+    pointer.sent = true;
+    pointer.x = x;
+    pointer.y = y;
+    pointer.buttons = held;
+    queueMessage(baseMessage(WM_MOUSEMOVE, pointer));
+}
+
+// Button message kind with the pointer over the client area at (x, y) in
+// window units; held is what is held after it.
+void mouseButton(Pointer& pointer, uint16_t kind, int windowX, int windowY, Uint32 held) {
+    pointer.sent = true;
+    pointer.x = toGame(windowX, pointer.scale);
+    pointer.y = toGame(windowY, pointer.scale);
+    pointer.buttons = held;
+    queueMessage(baseMessage(kind, pointer));
+}
+
+void mouseWheel(Pointer& pointer, int notches, Uint32 held) {
+    pointer.sent = true;
+    pointer.buttons = held;
+    InputMessage message = baseMessage(WM_MOUSEWHEEL, pointer);
+    message.wheel = toInt16(120 * std::clamp(notches, -273, 273));
+    queueMessage(message);
+}
+
 // Queues the message for one input event, if it makes one. The window gets
 // mouse messages as a Windows window that does not capture the mouse: only
 // while the pointer is over its client area, at the pointer's true position;
@@ -328,19 +366,8 @@ void convertInput(const SDL_Event& event, SDL_Window* window, Pointer& pointer) 
             const bool onEdge = event.motion.x <= 0 || event.motion.y <= 0 ||
                                 event.motion.x >= width - 1 || event.motion.y >= height - 1;
             pointer.standInRun = onEdge && isStandIn(event.motion, pointer.standInRun);
-            if (pointer.standInRun) break;
-            // No news: the pointer is back where the last mouse message was
-            // (in game pixels: within the same block when scaled), with the
-            // same buttons held.
-            const int x = toGame(event.motion.x, pointer.scale);
-            const int y = toGame(event.motion.y, pointer.scale);
-            if (pointer.sent && x == pointer.x && y == pointer.y && pointer.held == pointer.buttons)
-                break;
-            pointer.sent = true;
-            pointer.x = x;
-            pointer.y = y;
-            pointer.buttons = pointer.held;
-            queueMessage(baseMessage(WM_MOUSEMOVE, pointer));
+            if (!pointer.standInRun)
+                mouseMoved(pointer, event.motion.x, event.motion.y, pointer.held);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -351,23 +378,16 @@ void convertInput(const SDL_Event& event, SDL_Window* window, Pointer& pointer) 
             pointer.held = down ? (pointer.held | mask) : (pointer.held & ~mask);
             const uint16_t kind = buttonKind(event.button.button, down);
             if (kind == 0 || event.button.windowID != windowId) break;
-            pointer.sent = true;
-            pointer.x = toGame(event.button.x, pointer.scale);
-            pointer.y = toGame(event.button.y, pointer.scale);
-            pointer.buttons = pointer.held;
-            queueMessage(baseMessage(kind, pointer));  // event.button.clicks is ignored
+            // event.button.clicks is ignored
+            mouseButton(pointer, kind, event.button.x, event.button.y, pointer.held);
             break;
         }
         case SDL_MOUSEWHEEL: {
             pointer.standInRun = false;
             int notches = event.wheel.y;
             if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-            if (notches == 0 || event.wheel.windowID != windowId) break;
-            pointer.sent = true;
-            pointer.buttons = pointer.held;
-            InputMessage message = baseMessage(WM_MOUSEWHEEL, pointer);
-            message.wheel = toInt16(120 * std::clamp(notches, -273, 273));
-            queueMessage(message);
+            if (notches != 0 && event.wheel.windowID == windowId)
+                mouseWheel(pointer, notches, pointer.held);
             break;
         }
         case SDL_KEYDOWN:
@@ -378,6 +398,133 @@ void convertInput(const SDL_Event& event, SDL_Window* window, Pointer& pointer) 
         default:
             break;
     }
+}
+
+// --- The pointer as X tells it -------------------------------------------
+
+// On X11 the mouse messages are made of X's own events, which say where the
+// pointer truly is, and not of SDL's: SDL clamps the position onto the
+// window's edge when the pointer leaves or moves outside during a press, and
+// which of its motions stand in for a pointer outside could only be guessed
+// from how X's events happen to be batched. SDL hands each X event to the
+// event filter (as an SDL_SYSWMEVENT) while it reads it, on the window
+// thread; the filter turns the events into messages there and then, key
+// events too so that all keep their order, and drops them.
+
+// SDL_BUTTON masks of X's button state.
+Uint32 heldOf(unsigned int state) {
+    return ((state & Button1Mask) != 0 ? SDL_BUTTON_LMASK : 0) |
+           ((state & Button2Mask) != 0 ? SDL_BUTTON_MMASK : 0) |
+           ((state & Button3Mask) != 0 ? SDL_BUTTON_RMASK : 0);
+}
+
+Uint32 heldOf(const XIButtonState& buttons) {
+    Uint32 held = 0;
+    for (int button = 1; button <= 3; ++button)
+        if (button < buttons.mask_len * 8 && XIMaskIsSet(buttons.mask, button))
+            held |= SDL_BUTTON(button);
+    return held;
+}
+
+bool overClientArea(const Pointer& pointer, int x, int y) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(pointer.window, &width, &height);
+    return x >= 0 && y >= 0 && x < width && y < height;
+}
+
+// A press or release of X's button at (x, y) with state held before it.
+// X goes on sending a press's events while the pointer is outside; those
+// make no message.
+void xButton(Pointer& pointer, unsigned int button, bool down, int x, int y, unsigned int state) {
+    Uint32 held = heldOf(state);
+    if (button >= 1 && button <= 3)
+        held = down ? (held | SDL_BUTTON(button)) : (held & ~SDL_BUTTON(button));
+    pointer.held = held;
+    if (!overClientArea(pointer, x, y)) return;
+    // X's buttons 4 and 5 are the wheel's notches away from and towards the
+    // player; their releases mean nothing.
+    if (button == 4 || button == 5) {
+        if (down) mouseWheel(pointer, button == 4 ? 1 : -1, held);
+        return;
+    }
+    const uint16_t kind = button <= 3 ? buttonKind(static_cast<Uint8>(button), down) : 0;
+    if (kind != 0) mouseButton(pointer, kind, x, y, held);
+}
+
+void xEvent(const XEvent& event, Pointer& pointer) {
+    switch (event.type) {
+        case MotionNotify:  // during a press
+            if (event.xmotion.window != pointer.xWindow) return;
+            pointer.held = heldOf(event.xmotion.state);
+            if (overClientArea(pointer, event.xmotion.x, event.xmotion.y))
+                mouseMoved(pointer, event.xmotion.x, event.xmotion.y, pointer.held);
+            return;
+        case EnterNotify:
+            if (event.xcrossing.window != pointer.xWindow) return;
+            pointer.held = heldOf(event.xcrossing.state);
+            if (overClientArea(pointer, event.xcrossing.x, event.xcrossing.y))
+                mouseMoved(pointer, event.xcrossing.x, event.xcrossing.y, pointer.held);
+            return;
+        case ButtonPress:
+        case ButtonRelease:
+            if (event.xbutton.window != pointer.xWindow) return;
+            xButton(pointer, event.xbutton.button, event.type == ButtonPress, event.xbutton.x,
+                    event.xbutton.y, event.xbutton.state);
+            return;
+        case GenericEvent: {  // a motion outside a press, from X's input extension
+            const XGenericEventCookie& cookie = event.xcookie;
+            if (cookie.extension != pointer.xInputOpcode || cookie.evtype != XI_Motion ||
+                cookie.data == nullptr)
+                return;
+            const auto& motion = *static_cast<const XIDeviceEvent*>(cookie.data);
+            // A touch screen's stand-in pointer is left out, as SDL does.
+            if (motion.event != pointer.xWindow || (motion.flags & XIPointerEmulated) != 0) return;
+            pointer.held = heldOf(motion.buttons);
+            const int x = static_cast<int>(std::floor(motion.event_x));
+            const int y = static_cast<int>(std::floor(motion.event_y));
+            if (overClientArea(pointer, x, y)) mouseMoved(pointer, x, y, pointer.held);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+// SDL's event filter on X11. Called on the thread that pushes the event: the
+// window thread for everything but the game thread's wake events.
+int filterOnX11(void* data, SDL_Event* event) {
+    Pointer& pointer = *static_cast<Pointer*>(data);
+    switch (event->type) {
+        case SDL_SYSWMEVENT:
+            if (event->syswm.msg->subsystem == SDL_SYSWM_X11)
+                xEvent(event->syswm.msg->msg.x11.event, pointer);
+            return 0;
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            return 0;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            queueMessage(keyMessage(event->key, pointer));
+            return 0;
+        default:
+            return 1;
+    }
+}
+
+// On X11, mouse messages from X's events from now on.
+void watchXPointer(SDL_Window* window, Pointer& pointer) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    int event = 0, error = 0;  // once, at the start: a round trip to the server
+    if (!XQueryExtension(info.info.x11.display, "XInputExtension", &pointer.xInputOpcode, &event,
+                         &error))
+        pointer.xInputOpcode = -1;
+    pointer.xWindow = info.info.x11.window;
+    SDL_SetEventFilter(filterOnX11, &pointer);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 // --- Presents -----------------------------------------------------------
@@ -482,7 +629,11 @@ public:
     WindowThread(SDL_Window* sdlWindow, int scale)
         : sdlWindow(sdlWindow), onWayland(std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
         pointer.scale = scale;
+        pointer.window = sdlWindow;
+        watchXPointer(sdlWindow, pointer);
     }
+
+    ~WindowThread() { SDL_SetEventFilter(nullptr, nullptr); }
 
     // Runs until closeWindow's quit event.
     void run() {
@@ -753,9 +904,8 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
         SDL_SetWindowPosition(sdlWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     setIcon(sdlWindow);
+    WindowThread thread(sdlWindow, scale);  // before the first pointer event
     SDL_ShowWindow(sdlWindow);
-
-    WindowThread thread(sdlWindow, scale);
     thread.presentCanvas();  // the window is black from its first showing
     wakeEventType.store(type);
     opened.set_value("");
