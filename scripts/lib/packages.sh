@@ -7,6 +7,9 @@ PLAY_PACKAGES="build-essential cmake pkg-config libsdl2-dev libx11-dev libspng-d
 TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libx11-dev libxtst-dev xdotool x11-utils imagemagick desktop-file-utils appstream lintian file dpkg-dev man-db unzip"
 # The fuzzers: clang with libFuzzer and the sanitizers' runtime.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
+# The web page: Emscripten (with the node-acorn its optimizer needs), stb_image,
+# the font and the tool that cuts it down, and the browser and node for its tests.
+WEB_PACKAGES="emscripten node-acorn libstb-dev fonts-arphic-uming fonttools python3 chromium nodejs"
 # The Windows build and its tests under Wine.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest zip"
 WINE_PACKAGES="wine wine64"

@@ -1,0 +1,291 @@
+// The web backend: the window is a <canvas> in the page, the game blocks through Asyncify.
+//
+// Implements:
+// - openWindow: the page's canvas #noughts at width x height, black, focused,
+//   the page titled with the program's name.
+// - waitForMessage (input_queue.cpp): the page's mouse and key events become
+//   messages with Windows message numbers and virtual-key codes, positions in
+//   canvas pixels; a key message carries the last pointer position. The
+//   queue's wait unwinds the game's stack and is resumed by the event that
+//   fills the queue, never by polling.
+// - Presents under the present rule (present_rule.cpp), each one
+//   putImageData of the whole canvas: never inside a batch, at once after
+//   endBatch, otherwise within 16 ms of a change; no animation frame loop, and
+//   no timer while nothing waits to be shown.
+// - sleepMilliseconds: the game sleeps until a browser timer resumes it; the
+//   page goes on collecting input meanwhile.
+// - closeWindow (Escape, the game's close buttons, the entry function's end):
+//   the canvas gives way to one line saying the game has ended, with a link
+//   that starts it again.
+// The page has no close box, no caption bar and no minimise box; right
+// clicks open no menu, and the wheel and the arrow keys do not scroll the page
+// while the canvas has focus. Does not implement: scan codes, the horizontal
+// wheel and the extra mouse buttons.
+#include <emscripten.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "backend.h"
+#include "canvas.h"
+#include "input_queue.h"
+#include "platform.h"
+#include "present_rule.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point lastPresent;
+bool windowOpen = false;
+int16_t pointerX = 0;  // of the most recent mouse message, canvas pixels
+int16_t pointerY = 0;
+
+// Bits of webInput's flags.
+constexpr int kCtrl = 1;
+constexpr int kShift = 2;
+constexpr int kLeftButton = 4;
+constexpr int kMiddleButton = 8;
+constexpr int kRightButton = 16;
+constexpr int kExtended = 32;
+constexpr int kPreviousDown = 64;
+
+}  // namespace
+
+// --- The page's side ------------------------------------------------------
+
+// Sets up the canvas and its listeners. The listeners hand each event to
+// webInput and then resume a game waiting for it, once the event's own
+// handler has returned (never from inside the game's code).
+EM_JS(void, webOpenWindow, (int width, int height), {
+    var canvas = document.getElementById('noughts');
+    var context = canvas.getContext('2d', {alpha: false});
+    canvas.width = width;
+    canvas.height = height;
+    canvas.tabIndex = 0;
+    document.title = 'noughts';
+    var web = Module.noughtsWeb = {
+        canvas: canvas, context: context, image: context.createImageData(width, height),
+        waiter: null, checkQueued: false, timer: 0, closed: false, listeners: [],
+        presents: 0, presentMilliseconds: 0,
+        input: function(kind, x, y, keyCode, flags, wheel) {
+            Module._webInput(kind, x, y, keyCode, flags, wheel);
+        }
+    };
+    var scrollKeys = {32: 1, 33: 1, 34: 1, 35: 1, 36: 1, 37: 1, 38: 1, 39: 1, 40: 1};
+    var extendedCodes = {ArrowLeft: 1, ArrowUp: 1, ArrowRight: 1, ArrowDown: 1, Insert: 1,
+        Delete: 1, Home: 1, End: 1, PageUp: 1, PageDown: 1, NumpadEnter: 1, NumpadDivide: 1,
+        ControlRight: 1, AltRight: 1, MetaLeft: 1, MetaRight: 1, ContextMenu: 1,
+        PrintScreen: 1, NumLock: 1};
+    function flags(event, buttons) {
+        return (event.ctrlKey ? 1 : 0) | (event.shiftKey ? 2 : 0) | ((buttons & 1) ? 4 : 0) |
+               ((buttons & 4) ? 8 : 0) | ((buttons & 2) ? 16 : 0);
+    }
+    // Canvas pixels, also when the page shows the canvas scaled.
+    function send(kind, event, keyCode, extra, wheel) {
+        var box = canvas.getBoundingClientRect();
+        var x = 0, y = 0;
+        if (event.clientX !== undefined && box.width > 0 && box.height > 0) {
+            x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
+            y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
+        }
+        var buttons = event.buttons === undefined ? 0 : event.buttons;
+        web.input(kind, x, y, keyCode, flags(event, buttons) | extra, wheel);
+    }
+    function listen(type, handler, options) {
+        canvas.addEventListener(type, handler, options);
+        web.listeners.push([type, handler, options]);
+    }
+    listen('mousemove', function(event) { send(0x0200, event, 0, 0, 0); });
+    listen('mousedown', function(event) {
+        var kinds = [0x0201, 0x0207, 0x0204];
+        if (event.button > 2) return;
+        event.preventDefault();  // no text selection, no middle-button scrolling
+        canvas.focus();
+        send(kinds[event.button], event, 0, 0, 0);
+    });
+    listen('mouseup', function(event) {
+        var kinds = [0x0202, 0x0208, 0x0205];
+        if (event.button > 2) return;
+        send(kinds[event.button], event, 0, 0, 0);
+    });
+    listen('contextmenu', function(event) { event.preventDefault(); });
+    listen('wheel', function(event) {
+        event.preventDefault();
+        if (event.deltaY === 0) return;
+        send(0x020A, event, 0, 0, event.deltaY < 0 ? 120 : -120);
+    }, {passive: false});
+    function key(kind, event) {
+        if (scrollKeys[event.keyCode]) event.preventDefault();
+        var extra = (extendedCodes[event.code] ? 32 : 0) |
+                    (kind === 0x0101 || event.repeat ? 64 : 0);
+        web.input(kind, 0, 0, event.keyCode & 255, flags(event, 0) | extra, 0);
+    }
+    listen('keydown', function(event) { key(0x0100, event); });
+    listen('keyup', function(event) { key(0x0101, event); });
+    canvas.focus();
+});
+
+// The black window is on the page: the mark that the load time is taken from.
+EM_JS(void, webWindowShown, (), { performance.mark('noughts-window-open'); });
+
+// The game is about to wait for a message: its stack unwinds until the page
+// resumes it.
+EM_JS(void, webWaitForInput, (), {
+    Asyncify.handleSleep(function(wakeUp) { Module.noughtsWeb.waiter = wakeUp; });
+});
+
+// A message was queued: a waiting game resumes once the page's handler is done.
+EM_JS(void, webInputQueued, (), {
+    var web = Module.noughtsWeb;
+    if (!web || web.waiter === null) return;
+    var wakeUp = web.waiter;
+    web.waiter = null;
+    queueMicrotask(wakeUp);
+});
+
+// A present may be due: the page asks the present rule as soon as the game's
+// code has returned to it, and again by a timer while one is pending.
+EM_JS(void, webPresentMayBeDue, (), {
+    var web = Module.noughtsWeb;
+    if (!web || web.checkQueued || web.closed) return;
+    web.checkQueued = true;
+    queueMicrotask(function check() {
+        web.checkQueued = false;
+        clearTimeout(web.timer);
+        web.timer = 0;
+        if (web.closed) return;
+        for (;;) {
+            var wait = Module._webMillisecondsToPresent();
+            if (wait < 0) return;
+            if (wait > 0) {
+                web.timer = setTimeout(check, wait);
+                return;
+            }
+            var start = performance.now();
+            Module._webPresent();
+            web.presentMilliseconds += performance.now() - start;
+            web.presents += 1;
+        }
+    });
+});
+
+// Copies width x height pixels of 0x00BBGGRR at pixels into the canvas, opaque.
+EM_JS(void, webShow, (const uint32_t* pixels, int width, int height), {
+    var web = Module.noughtsWeb;
+    if (web.image.width !== width || web.image.height !== height)
+        web.image = web.context.createImageData(width, height);
+    var to = new Int32Array(web.image.data.buffer);
+    var from = HEAP32.subarray(pixels >> 2, (pixels >> 2) + width * height);
+    for (var i = 0; i < from.length; ++i) to[i] = from[i] | 0xFF000000;
+    web.context.putImageData(web.image, 0, 0);
+});
+
+// The canvas goes; one line and a link to start again take its place.
+EM_JS(void, webCloseWindow, (), {
+    var web = Module.noughtsWeb;
+    if (!web || web.closed) return;
+    web.closed = true;
+    clearTimeout(web.timer);
+    web.listeners.forEach(function(l) { web.canvas.removeEventListener(l[0], l[1], l[2]); });
+    var ended = document.createElement('p');
+    ended.id = 'ended';
+    ended.appendChild(document.createTextNode('The game has ended. '));
+    var again = document.createElement('a');
+    again.href = location.pathname + location.search;
+    again.textContent = 'Play again';
+    ended.appendChild(again);
+    web.canvas.replaceWith(ended);
+});
+
+// --- Called by the page ----------------------------------------------------
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void webInput(int kind, int x, int y, int keyCode, int flags, int wheel) {
+    InputMessage message;
+    message.kind = static_cast<uint16_t>(kind);
+    const bool isKey = kind == WM_KEYDOWN || kind == WM_KEYUP;
+    if (!isKey) {
+        pointerX = static_cast<int16_t>(x);
+        pointerY = static_cast<int16_t>(y);
+    }
+    message.x = pointerX;
+    message.y = pointerY;
+    message.keyCode = isKey ? static_cast<uint8_t>(keyCode) : 0;
+    message.ctrl = (flags & kCtrl) != 0;
+    message.shift = (flags & kShift) != 0;
+    message.leftButton = (flags & kLeftButton) != 0;
+    message.middleButton = (flags & kMiddleButton) != 0;
+    message.rightButton = (flags & kRightButton) != 0;
+    message.extended = (flags & kExtended) != 0;
+    message.previousDown = (flags & kPreviousDown) != 0;
+    message.wheel = static_cast<int16_t>(wheel);
+    queueMessage(message);
+}
+
+EMSCRIPTEN_KEEPALIVE int webMillisecondsToPresent() { return millisecondsToPresent(lastPresent); }
+
+EMSCRIPTEN_KEEPALIVE void webPresent() {
+    lockWindow();
+    const Picture picture = takePicture();
+    if (picture.pixels != nullptr) webShow(picture.pixels, picture.width, picture.height);
+    unlockWindow();
+    if (picture.pixels != nullptr) lastPresent = Clock::now();
+}
+
+// The page has one thread, so the input queue's lock does nothing and its
+// condition variable is the page's event wait. The build links these in
+// place of the C library's (-Wl,--wrap).
+int __wrap_pthread_cond_wait(pthread_cond_t*, pthread_mutex_t*) {
+    webWaitForInput();
+    return 0;
+}
+
+int __wrap_pthread_cond_signal(pthread_cond_t*) {
+    webInputQueued();
+    return 0;
+}
+
+// The C library's memcpy hands every copy of 512 bytes or more to JavaScript
+// (copyWithin), which costs more than the copy for a picture row: a
+// setup-screen message copies 468 of them. This file is built with bulk
+// memory, so that such a copy is one wasm memory.copy here. Linked in place
+// of memcpy (-Wl,--wrap).
+void* __real_memcpy(void* to, const void* from, size_t size);
+
+void* __wrap_memcpy(void* to, const void* from, size_t size) {
+    if (size < 512) return __real_memcpy(to, from, size);
+    return __builtin_memcpy(to, from, size);
+}
+
+}  // extern "C"
+
+// --- platform.h and present_rule.h ------------------------------------------
+
+void wakeWindowThread() {
+    if (windowOpen) webPresentMayBeDue();
+}
+
+void openWindow(int width, int height, int) {
+    resetPresents(width, height);
+    setWorkingTarget(nullptr);
+    webOpenWindow(width, height);
+    windowOpen = true;
+    lockWindow();
+    const Canvas& canvas = windowCanvas();
+    webShow(canvas.pixels.data(), canvas.width, canvas.height);  // black from the start
+    unlockWindow();
+    lastPresent = Clock::now();
+    webWindowShown();
+}
+
+void closeWindow() {
+    if (!windowOpen) return;
+    windowOpen = false;
+    webCloseWindow();
+}
+
+void sleepMilliseconds(int milliseconds) { emscripten_sleep(static_cast<unsigned>(milliseconds)); }

@@ -1,0 +1,314 @@
+// The game in its page in headless Chromium, played as a player would, and checked against the headless backend.
+//
+// NOUGHTS_WEB_DIR: the built page (scripts/web --build); NOUGHTS_REPLAY: the
+// web_replay program. Exits 77 (skipped) when either is missing.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+const webDir = process.env.NOUGHTS_WEB_DIR || '';
+const replayTool = process.env.NOUGHTS_REPLAY || '';
+const here = path.dirname(new URL(import.meta.url).pathname);
+if (!fs.existsSync(path.join(webDir, 'index.html')) || !fs.existsSync(replayTool) ||
+    !fs.existsSync(path.join(here, 'node_modules', 'puppeteer-core'))) {
+  console.log('web_test: no page, replay program or puppeteer-core; skipped');
+  process.exit(77);
+}
+
+const {launch, openGame, serve, settle, sleep} = await import('./browser.mjs');
+const g = await import('./game.mjs');
+
+let server;
+let chromium;
+before(async () => {
+  server = await serve(path.resolve(webDir));
+  chromium = await launch();
+});
+after(async () => {
+  await chromium.close();
+  await server.close();
+});
+
+const kBlack = 0;
+const kSeed = 20262026;  // web_replay's seed
+
+// The page's canvas equals the headless backend's window after the same messages.
+async function expectSameAsHeadless(page, name, avoid = []) {
+  const canvas = await g.shot(page);
+  const headless = g.replay(replayTool, await g.recordedMessages(page));
+  const differing = g.differences(canvas, headless, avoid);
+  assert.equal(differing, 0, `${name}: ${differing} pixels differ from the headless backend ` +
+               `(page shown in ${await g.keep(page, name)})`);
+  return canvas;
+}
+
+// --- Strategies: the cell a player picks to win, to tie or to lose ------------
+
+const kLines = [[0, 1, 2], [3, 4, 5], [6, 7, 8], [0, 3, 6], [1, 4, 7], [2, 5, 8], [0, 4, 8], [2, 4, 6]];
+
+// The empty cells that complete a line of mark.
+function finishers(board, mark) {
+  return [...Array(9).keys()].filter(cell => board[cell] === '.' && kLines.some(line =>
+    line.includes(cell) && line.every(c => c === cell || board[c] === mark)));
+}
+
+function pickCell(board, aim) {
+  const empty = [...Array(9).keys()].filter(c => board[c] === '.');
+  const mine = finishers(board, 'O');
+  const theirs = finishers(board, 'X');
+  if (aim === 'win') {
+    if (mine.length) return mine[0];
+    if (theirs.length) return theirs[0];
+    return [4, 0, 2, 6, 8, 1, 3, 5, 7].find(c => board[c] === '.');
+  }
+  if (aim === 'tie') {
+    if (theirs.length) return theirs[0];
+    return [4, 0, 2, 6, 8, 1, 3, 5, 7].find(c => board[c] === '.' && !mine.includes(c)) ?? empty[0];
+  }
+  // lose: never finish a line of mine, never block one of theirs
+  return empty.find(c => !mine.includes(c) && !theirs.includes(c)) ??
+         empty.find(c => !mine.includes(c)) ?? empty[0];
+}
+
+// Plays one game on the game screen as the human (circles) to its result
+// ('Tie', 'You Win!' or 'You Lose...').
+async function playGame(page, aim) {
+  for (let step = 0; step < 20; ++step) {
+    const shot = await g.shot(page);
+    const banner = g.readBanner(shot);
+    if (banner) return banner;
+    const board = g.readBoard(shot);
+    assert.doesNotMatch(board, /\?/, `a cell shows both marks: ${board}`);
+    await g.clickOn(page, g.kCells[pickCell(board, aim)]);
+    await g.rest(page);
+  }
+  assert.fail('the game did not end');
+}
+
+// Reads the tally against the images of numbers seen so far: a counter whose
+// number is new must look like none seen before.
+function checkTally(shot, expected, seen) {
+  for (const [name, area] of [['wins', g.kWins], ['ties', g.kTies], ['losses', g.kLosses]]) {
+    const key = g.areaKey(shot, area);
+    const number = expected[name];
+    if (seen.has(number)) {
+      assert.equal(key, seen.get(number), `${name} does not read ${number}`);
+    } else {
+      assert.ok(![...seen.values()].includes(key), `${name} reads an earlier number, not ${number}`);
+      seen.set(number, key);
+    }
+  }
+}
+
+// --- Rows --------------------------------------------------------------------
+
+test('the canvas is black before any input, and stays so', async () => {
+  const page = await openGame(chromium.browser, server.url);
+  await sleep(300);
+  const shot = await g.shot(page);
+  assert.equal(shot.width, 574);
+  assert.equal(shot.height, 468);
+  assert.ok(shot.pixels.every(p => p === kBlack), 'a pixel is not black');
+  await page.close();
+});
+
+test('the first motion shows the welcome picture, the setup screen follows a second later', async () => {
+  const page = await g.startGame(chromium.browser, server.url);
+  // Taken before the first motion is sent and after the setup screen is
+  // seen: a slow machine can only make the interval longer.
+  const sent = Date.now();
+  await g.move(page, 300, 200);
+  await page.waitForFunction(() => Module.noughtsWeb.presents > 0, {polling: 1});
+  // The welcome picture, as the desktop decodes wel.png.
+  const welcome = await expectSameAsHeadless(page, 'welcome');
+  await g.move(page, 310, 210);  // queued while the game sleeps
+  await settle(page);
+  const seen = Date.now();
+  const setup = await expectSameAsHeadless(page, 'setup');
+  assert.notEqual(g.differences(setup, welcome), 0, 'still the welcome picture');
+  assert.ok(seen - sent >= 1000, `the setup screen came ${seen - sent} ms after the first motion`);
+  await page.close();
+});
+
+test('hover outlines and selection frames on the setup screen', async () => {
+  const page = await g.startGame(chromium.browser, server.url);
+  await g.toSetup(page);
+  const outline = r => ({...g.rect(r.left, r.top, r.right, r.bottom)});
+  const edge = (shot, r, color) => g.count(shot, outline(r), color) - g.count(shot, g.grown(r, -1), color);
+  const rows = [
+    {name: 'Easy', over: g.kEasy},
+    {name: 'Computer', over: g.kComputer},
+    {name: 'Start', over: g.kStart},
+  ];
+  for (const row of rows) {
+    await g.moveTo(page, ...g.centre(row.over));
+    const shot = await g.shot(page);
+    assert.ok(edge(shot, row.over, g.kBrightGreen) > 20, `${row.name}: no outline under the pointer`);
+    for (const other of [g.kEasy, g.kHard, g.kYou, g.kComputer, g.kCircle, g.kCross, g.kStart])
+      if (other !== row.over)
+        assert.equal(edge(shot, other, g.kBrightGreen), 0, `${row.name}: another button is outlined`);
+  }
+  await g.clickOn(page, g.kHard);
+  await g.clickOn(page, g.kYou);
+  await g.rest(page);
+  const shot = await expectSameAsHeadless(page, 'frames');
+  for (const [name, r, framed] of [['Hard', g.kHard, true], ['You', g.kYou, true],
+                                   ['Easy', g.kEasy, false], ['Circle', g.kCircle, false]]) {
+    const frame = g.grown(r, 1);  // a chosen option's frame
+    const green = edge(shot, frame, g.kGreen);
+    assert.ok(framed ? green > 100 : green === 0, `${name}: frame ${framed ? 'missing' : 'drawn'}`);
+  }
+  await page.close();
+});
+
+test('whole games to each result, the tally read back; restart, next game and back', async () => {
+  const page = await g.startGame(chromium.browser, server.url);
+  await g.toSetup(page);
+  await g.startPlaying(page);  // Easy, the human first, circles
+
+  const seen = new Map();
+  const expected = {wins: 0, ties: 0, losses: 0};
+  checkTally(await g.shot(page), expected, seen);  // all three read 0
+
+  // Restart in the middle of a game: the board empties, the tally stays.
+  await g.clickOn(page, g.kCells[4]);
+  await g.rest(page);
+  assert.match(g.readBoard(await g.shot(page)), /^(?=.*O)(?=.*X)/, 'no marks after a move');
+  await g.clickOn(page, g.kRestart);
+  await g.rest(page);
+  assert.doesNotMatch(g.readBoard(await g.shot(page)), /O/, 'Restart left the human\'s marks');
+  checkTally(await g.shot(page), expected, seen);
+
+  const counter = {'You Win!': 'wins', 'Tie': 'ties', 'You Lose...': 'losses'};
+  const aims = [['You Win!', 'win'], ['You Lose...', 'lose'], ['Tie', 'tie']];
+  let humanFirst = true;
+  for (const [wanted, aim] of aims) {
+    let result = '';
+    for (let game = 0; game < 15 && result !== wanted; ++game) {
+      result = await playGame(page, aim);
+      expected[counter[result]] += 1;
+      checkTally(await g.shot(page), expected, seen);
+      // Next game: the board empties and the other side moves first.
+      await g.clickOn(page, g.kNextGame);
+      await g.rest(page);
+      humanFirst = !humanFirst;
+      const board = g.readBoard(await g.shot(page));
+      assert.equal(board.replace(/\./g, ''), humanFirst ? '' : 'X',
+                   `after Next game the board reads ${board}`);
+    }
+    assert.equal(result, wanted, `no "${wanted}" in 15 games`);
+  }
+
+  // Back: the setup screen as it first showed, and the tally starts again.
+  await g.clickOn(page, g.kBack);
+  await g.rest(page);
+  await g.rest(page);
+  const setup = await expectSameAsHeadless(page, 'back');
+  for (const r of [g.kEasy, g.kHard, g.kYou, g.kComputer, g.kCircle, g.kCross])
+    assert.equal(g.count(setup, g.grown(r, 1), g.kGreen) -
+                 g.count(setup, r, g.kGreen), 0, 'Back kept a chosen option');
+  await g.startPlaying(page);
+  checkTally(await g.shot(page), {wins: 0, ties: 0, losses: 0}, seen);
+  await page.close();
+});
+
+test('the same messages through the headless backend end in the same pixels', async () => {
+  const page = await g.startGame(chromium.browser, server.url, {seed: kSeed});
+  await g.toSetup(page);
+  await g.startPlaying(page, {hard: true, humanFirst: true, circle: false});
+  for (const cell of [4, 0, 2, 6, 8, 1, 3, 5, 7]) {
+    await g.moveTo(page, ...g.centre(g.kCells[cell]));
+    await g.pressKey(page, 'KeyA');  // a key message: the hover stays where the pointer is
+    await g.clickOn(page, g.kCells[cell]);
+    await g.rest(page);
+  }
+  // The last message a key, with the pointer over a button of the decided game.
+  await g.moveTo(page, ...g.centre(g.kRestart));
+  await g.pressKey(page, 'KeyA');
+  const banner = g.readBanner(await g.shot(page));
+  assert.notEqual(banner, '', 'the session did not end its game');
+  const shot = await expectSameAsHeadless(page, 'session',
+                                          [g.bannerBox(banner), g.kWins, g.kTies, g.kLosses]);
+  assert.match(g.readBoard(shot), /X/, 'the session placed no crosses');
+  await page.close();
+});
+
+test('while the player does nothing the page runs no timer and asks for no frame', async () => {
+  const page = await chromium.browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.noughtsScheduled = 0;
+    for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
+      const schedule = window[name];
+      window[name] = function (...args) { window.noughtsScheduled += 1; return schedule.apply(this, args); };
+    }
+  });
+  await page.goto(server.url);
+  await page.waitForFunction(() => performance.getEntriesByName('noughts-window-open').length > 0);
+  const idle = async where => {
+    await settle(page);
+    const before = await page.evaluate(() => window.noughtsScheduled);
+    await sleep(1000);
+    const scheduled = await page.evaluate(() => window.noughtsScheduled) - before;
+    assert.equal(scheduled, 0, `${where}: ${scheduled} timers or frames scheduled while idle`);
+  };
+  await idle('black window');
+  await g.toSetup(page);
+  await idle('setup screen');
+  await g.startPlaying(page);
+  await idle('game screen');
+  await page.close();
+});
+
+test('right clicks open no menu, the wheel and the arrow keys do not scroll the page', async () => {
+  const page = await openGame(chromium.browser, server.url);
+  await page.setViewport({width: 300, height: 240, deviceScaleFactor: 1});
+  const rows = [
+    ['right click', () => page.evaluate(() => {
+      const event = new MouseEvent('contextmenu', {bubbles: true, cancelable: true, button: 2});
+      return !document.getElementById('noughts').dispatchEvent(event);
+    })],
+    ['wheel', async () => {
+      await g.move(page, 100, 100);
+      await page.mouse.wheel({deltaY: 300});
+      await sleep(200);
+      return page.evaluate(() => window.scrollY === 0);
+    }],
+    ['arrow keys', async () => {
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('PageDown');
+      await page.keyboard.press('Space');
+      await sleep(200);
+      return page.evaluate(() => window.scrollY === 0 && document.activeElement.id === 'noughts');
+    }],
+  ];
+  for (const [name, check] of rows) assert.ok(await check(), `${name} moved the page`);
+  await page.close();
+});
+
+test('Escape and the close buttons end the program; the page says so and starts it again', async () => {
+  const rows = [
+    ['Escape on the welcome screen', async page => { await g.rest(page); await g.pressKey(page, 'Escape'); }],
+    ['the setup screen\'s close button', async page => {
+      await g.toSetup(page);
+      await g.clickOn(page, g.kSetupClose);
+    }],
+    ['the game screen\'s close button', async page => {
+      await g.toSetup(page);
+      await g.startPlaying(page);
+      await g.clickOn(page, g.kGameClose);
+    }],
+  ];
+  for (const [name, end] of rows) {
+    const page = await g.startGame(chromium.browser, server.url);
+    await end(page);
+    await page.waitForSelector('#ended', {timeout: 5000});
+    const text = await page.evaluate(() => document.body.innerText.trim());
+    assert.match(text, /^The game has ended\. Play again$/, `${name}: the page reads "${text}"`);
+    assert.equal(await page.$('#noughts'), null, `${name}: the canvas is still there`);
+    await Promise.all([page.waitForNavigation(), page.click('#ended a')]);
+    await page.waitForFunction(() => performance.getEntriesByName('noughts-window-open').length > 0);
+    assert.ok((await g.shot(page)).pixels.every(p => p === kBlack), `${name}: not started again`);
+    await page.close();
+  }
+});
