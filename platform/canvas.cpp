@@ -125,6 +125,13 @@ void copyOnto(Canvas& target, int64_t x, int64_t y, const Canvas& source) {
     const int64_t y1 = std::min<int64_t>(y + source.height, target.height);
     if (x0 >= x1 || y0 >= y1) return;
     const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(uint32_t);
+    if (x == 0 && source.width == target.width) {
+        // Whole rows on both sides: the clipped rows are one run of memory.
+        std::memcpy(target.pixels.data() + static_cast<size_t>(y0) * target.width,
+                    source.pixels.data() + static_cast<size_t>(y0 - y) * source.width,
+                    bytes * static_cast<size_t>(y1 - y0));
+        return;
+    }
     for (int64_t row = y0; row < y1; ++row) {
         const uint32_t* from = source.pixels.data() + static_cast<size_t>(row - y) * source.width +
                                static_cast<size_t>(x0 - x);

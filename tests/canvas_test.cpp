@@ -375,26 +375,29 @@ TEST(CanvasCircle, Radius40IsSymmetricWithItsExtremes) {
     }
 }
 
-// Every target pixel is the source pixel over it, or untouched (0).
+// Every target pixel is the source pixel over it, or untouched (0); a source as
+// wide as the target takes the whole-rows path.
 TEST(CanvasCopy, PutClipsAtEveryEdge) {
-    const Canvas source = patternCanvas(4, 3);
     const std::vector<Point> positions = {{0, 0}, {3, 2},  {-2, -1}, {8, 6},   {-3, 5},
                                           {7, -2}, {10, 0}, {-4, 0}, {0, 8},   {0, -3},
-                                          {INT_MIN, INT_MIN}, {INT_MAX, 0}};
-    for (const Point& at : positions) {
-        Canvas target = blankCanvas(10, 8);
-        target.state.rasterMode = R2_MASKPEN;
-        canvasPut(target, at.first, at.second, source);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 10; ++x) {
-                const long long sx = static_cast<long long>(x) - at.first;
-                const long long sy = static_cast<long long>(y) - at.second;
-                const bool inside = sx >= 0 && sy >= 0 && sx < 4 && sy < 3;
-                const uint32_t want = inside ? 1 + sx + 100 * sy : 0;
-                ASSERT_EQ(canvasReadPixel(target, x, y), want)
-                    << "put at (" << at.first << ", " << at.second << "), pixel (" << x << ", "
-                    << y << ")";
-            }
+                                          {0, 6}, {0, -1}, {INT_MIN, INT_MIN}, {INT_MAX, 0}};
+    for (const Point& size : std::vector<Point>{{4, 3}, {10, 3}}) {
+        const Canvas source = patternCanvas(size.first, size.second);
+        for (const Point& at : positions) {
+            Canvas target = blankCanvas(10, 8);
+            target.state.rasterMode = R2_MASKPEN;
+            canvasPut(target, at.first, at.second, source);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 10; ++x) {
+                    const long long sx = static_cast<long long>(x) - at.first;
+                    const long long sy = static_cast<long long>(y) - at.second;
+                    const bool inside = sx >= 0 && sy >= 0 && sx < size.first && sy < size.second;
+                    const uint32_t want = inside ? 1 + sx + 100 * sy : 0;
+                    ASSERT_EQ(canvasReadPixel(target, x, y), want)
+                        << size.first << " x " << size.second << " put at (" << at.first << ", "
+                        << at.second << "), pixel (" << x << ", " << y << ")";
+                }
+        }
     }
     Canvas target = blankCanvas(3, 3);
     canvasPut(target, 0, 0, Canvas());
