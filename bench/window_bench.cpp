@@ -168,16 +168,19 @@ Window waitForMap(Display* display, const std::string& title, int timeoutMs) {
 
 class Session {
 public:
-    // Starts Xvfb, then the program in directory, traced into tracePath when
-    // that is not empty; startMs is the time from just before fork and exec
-    // to the map of the program's window.
-    bool start(const std::string& program, const std::string& title, const std::string& tracePath) {
-        if (!server.start()) {
+    // Starts Xvfb with the screen given (WIDTHxHEIGHTxDEPTH), then the
+    // program in directory with the settings of extra, traced into tracePath
+    // when that is not empty; startMs is the time from just before fork and
+    // exec to the map of the program's window.
+    bool start(const std::string& program, const std::string& title, const std::string& tracePath,
+               const std::string& screen = "1024x768x24", const std::vector<std::string>& extra = {}) {
+        if (!server.start(screen)) {
             note(server.failure());
             return false;
         }
         Display* display = server.display();
-        server.moveRoot(1023, 767);
+        const Screen* root = DefaultScreenOfDisplay(display);
+        server.moveRoot(WidthOfScreen(root) - 1, HeightOfScreen(root) - 1);
         XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
         XSync(display, False);
         if (!tracePath.empty()) {
@@ -185,7 +188,7 @@ public:
             setenv("NOUGHTS_TRACE", tracePath.c_str(), 1);
         }
         const auto startedAt = Clock::now();
-        const bool started = process.start(program, kSourceDir, server.displayName());
+        const bool started = process.start(program, kSourceDir, server.displayName(), extra);
         unsetenv("LD_PRELOAD");
         unsetenv("NOUGHTS_TRACE");
         if (!started) return false;
@@ -239,17 +242,17 @@ std::string tracePath(const char* name) {
 // Latency: 20 moves from off the board onto a cell of the game screen, each
 // a further millisecond after the last frame, so that they meet the
 // 16 ms present interval at every phase.
-void presentsAndLatency(double copyUs) {
+double presentsAndLatency(double copyUs) {
     ScreenPictures pictures;
     if (!pictures.read(kSourceDir)) {
         note("cannot read the pictures in " + kSourceDir + "/source");
-        return;
+        return 0;
     }
     const std::string path = tracePath("presents");
     Session session;
     if (!session.start(kGame, "noughts", path) || !toSetupScreen(session, pictures)) {
         note("the setup screen did not show");
-        return;
+        return 0;
     }
     sleepFor(200);
     const auto sweepStart = Clock::now();
@@ -261,7 +264,7 @@ void presentsAndLatency(double copyUs) {
 
     if (!toGameScreen(session, pictures)) {
         note("the game screen did not show");
-        return;
+        return 0;
     }
     Display* display = session.server.display();
     const int probeX = layout::highlightOf(0).left + 1, probeY = layout::highlightOf(0).top + 1;
@@ -277,7 +280,7 @@ void presentsAndLatency(double copyUs) {
         if (!pollPixel(display, session.window, probeX, probeY, 1000, equals, plain, at,
                        restorePolls)) {
             note("the cell was not restored");
-            return;
+            return 0;
         }
         sleepFor(i);
         const auto sent = Clock::now();
@@ -286,7 +289,7 @@ void presentsAndLatency(double copyUs) {
         if (!pollPixel(display, session.window, probeX, probeY, 1000, differs, plain, at,
                        movePolls)) {
             note("the highlight did not show");
-            return;
+            return 0;
         }
         latencies.push_back(msBetween(sent, at));
         polls += movePolls;
@@ -314,7 +317,7 @@ void presentsAndLatency(double copyUs) {
     }
     if (durations.empty()) {
         note("no presents were traced (is " + kTraceLibrary + " loadable?)");
-        return;
+        return 0;
     }
     const double present = median(durations);
     note("presents: " + std::to_string(durations.size()) + " traced, median " +
@@ -339,6 +342,7 @@ void presentsAndLatency(double copyUs) {
                " ms = " + fixed(limit, 2) + " ms",
            fixed(worst(latencies) / limit, 2) + "×", "worst ≤ 16 ms + one present + one poll",
            worst(latencies) <= limit});
+    return present;
 }
 
 // 3,000 synced XTest motions over the setup screen, then a press and release
@@ -494,6 +498,42 @@ void startupAndMemory() {
            "+" + fixed(oursMb - bareMb, 1) + " MiB", "≤ reference + 10 MiB", oursMb <= bareMb + 10});
 }
 
+// Presents at scale 2 (NOUGHTS_SCALE=2, a window of 1148 x 936): 100 motions
+// 25 ms apart over the setup screen, one present each, beside the 1x present.
+void presentsAtScaleTwo(double singlePresentMs) {
+    const std::string path = tracePath("presents-2x");
+    Session session;
+    if (!session.start(kGame, "noughts", path, "1600x1200x24", {"NOUGHTS_SCALE=2"})) return;
+    session.moveTo(200, 200);
+    sleepFor(1200);  // the welcome picture's pause
+    session.moveTo(204, 200);
+    sleepFor(300);
+    const auto sweepStart = Clock::now();
+    for (int i = 0; i < 100; ++i) {
+        session.moveTo(600 + 4 * (i % 2), 400);
+        sleepFor(25);
+    }
+    const auto sweepEnd = Clock::now();
+    sleepFor(100);
+    std::vector<double> durations;
+    for (auto [start, end] : readTrace(path).presents)
+        if (start >= nsOf(sweepStart) && end <= nsOf(sweepEnd))
+            durations.push_back(static_cast<double>(end - start) / 1e6);
+    if (durations.empty()) {
+        note("no presents were traced at scale 2");
+        return;
+    }
+    const double present = median(durations);
+    print({"Presenting one frame at scale 2 (1148 × 936, setup screen, " +
+               std::to_string(durations.size()) + " frames)",
+           "median " + fixed(present, 2) + " ms (95th pct " + fixed(quantile(durations, 0.95), 2) +
+               ", worst " + fixed(worst(durations), 2) + ")",
+           singlePresentMs > 0 ? "1× present " + fixed(singlePresentMs, 2) + " ms" : "—",
+           singlePresentMs > 0 ? fixed(present / singlePresentMs, 1) + "×" : "—",
+           "≤ 4× (4× the pixels), median < 4 ms",
+           present < 4.0 && (singlePresentMs <= 0 || present <= 4 * singlePresentMs)});
+}
+
 double argument(int argc, char** argv, const char* name) {
     const size_t length = std::strlen(name);
     for (int i = 1; i < argc; ++i)
@@ -506,7 +546,8 @@ double argument(int argc, char** argv, const char* name) {
 int main(int argc, char** argv) {
     const double copyUs = argument(argc, argv, "--copy-us=");
     const double setupUs = argument(argc, argv, "--setup-us=");
-    presentsAndLatency(copyUs);
+    const double present = presentsAndLatency(copyUs);
+    presentsAtScaleTwo(present);
     flood(setupUs);
     idle();
     startupAndMemory();

@@ -43,6 +43,12 @@ bool hasWholeEnd(const uint8_t* data, size_t size) {
 }  // namespace
 
 bool decodePngInto(const uint8_t* data, size_t size, Canvas& image) {
+    if (!decodePngWithAlpha(data, size, image)) return false;
+    compositeOverBlack(image.pixels);
+    return true;
+}
+
+bool decodePngWithAlpha(const uint8_t* data, size_t size, Canvas& image) {
     if (data == nullptr || size == 0) return false;
     Decoder decoder(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
     spng_ctx* ctx = decoder.get();
@@ -72,7 +78,5 @@ bool decodePngInto(const uint8_t* data, size_t size, Canvas& image) {
         return false;
     // The chunks after the image, up to IEND: a file cut short after its
     // pixel data is refused too.
-    if (spng_decode_chunks(ctx) != 0 || !hasWholeEnd(data, size)) return false;
-    compositeOverBlack(image.pixels);
-    return true;
+    return spng_decode_chunks(ctx) == 0 && hasWholeEnd(data, size);
 }

@@ -3,7 +3,14 @@
 // Implements:
 // - openWindow: a window thread that initialises SDL video only and creates a
 //   fixed-size, decorated, shown, black window captioned with the program
-//   file's name; no display means one line on stderr and exit status 1.
+//   file's name, with the program's icon; no display means one line on
+//   stderr and exit status 1.
+// - Wayland first when the session has it (WAYLAND_DISPLAY), X11 otherwise or
+//   when the compositor lacks what SDL's Wayland driver needs to start.
+// - Whole-number scaling: on a scaled screen (Xft.dpi on X11, the output's
+//   scale on Wayland, or NOUGHTS_SCALE) each canvas pixel is shown as an
+//   s x s block and pointer positions are divided by s, so the game sees a
+//   window of width x height whatever the scale.
 // - The close box (SDL_QUIT, SDL_WINDOWEVENT_CLOSE): exit status 0 at once,
 //   from the window thread, whatever the game thread is doing.
 // - A display that goes away (the X server or the Wayland compositor ends):
@@ -27,8 +34,10 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xresource.h>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <atomic>
@@ -41,11 +50,18 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backend.h"
+#include "canvas.h"
 #include "input_queue.h"
 #include "platform.h"
+#include "png.h"
 #include "present_rule.h"
+
+// dist/icons/noughts-64.png, built into the program (cmake/embed.cmake).
+extern const uint8_t kWindowIconPng[];
+extern const size_t kWindowIconPngSize;
 
 namespace {
 
@@ -166,7 +182,8 @@ constexpr KeyRow kKeys[] = {
 // --- The window thread's own state --------------------------------------
 
 struct Pointer {
-    int x = 0;  // of the most recent mouse message, window pixels
+    int scale = 1;  // window units per game pixel
+    int x = 0;  // of the most recent mouse message, game pixels
     int y = 0;
     Uint32 buttons = 0;  // SDL_BUTTON masks held at that message
     Uint32 held = 0;     // SDL_BUTTON masks held now, outside the window too
@@ -266,6 +283,12 @@ uint16_t buttonKind(Uint8 button, bool down) {
     }
 }
 
+// A position in window units to game pixels: the pixel whose block holds it,
+// also left of and above the window.
+int toGame(int position, int scale) {
+    return position >= 0 ? position / scale : -((-position + scale - 1) / scale);
+}
+
 // SDL's stand-ins for a pointer outside the window: when the pointer leaves,
 // or moves outside during a press (X goes on sending the pointer's events
 // then), or a press ends outside, SDL sends a motion clamped onto the
@@ -306,14 +329,16 @@ void convertInput(const SDL_Event& event, SDL_Window* window, Pointer& pointer) 
                                 event.motion.x >= width - 1 || event.motion.y >= height - 1;
             pointer.standInRun = onEdge && isStandIn(event.motion, pointer.standInRun);
             if (pointer.standInRun) break;
-            // No news: the pointer is back where the last mouse message was,
-            // with the same buttons held.
-            if (pointer.sent && event.motion.x == pointer.x && event.motion.y == pointer.y &&
-                pointer.held == pointer.buttons)
+            // No news: the pointer is back where the last mouse message was
+            // (in game pixels: within the same block when scaled), with the
+            // same buttons held.
+            const int x = toGame(event.motion.x, pointer.scale);
+            const int y = toGame(event.motion.y, pointer.scale);
+            if (pointer.sent && x == pointer.x && y == pointer.y && pointer.held == pointer.buttons)
                 break;
             pointer.sent = true;
-            pointer.x = event.motion.x;
-            pointer.y = event.motion.y;
+            pointer.x = x;
+            pointer.y = y;
             pointer.buttons = pointer.held;
             queueMessage(baseMessage(WM_MOUSEMOVE, pointer));
             break;
@@ -327,8 +352,8 @@ void convertInput(const SDL_Event& event, SDL_Window* window, Pointer& pointer) 
             const uint16_t kind = buttonKind(event.button.button, down);
             if (kind == 0 || event.button.windowID != windowId) break;
             pointer.sent = true;
-            pointer.x = event.button.x;
-            pointer.y = event.button.y;
+            pointer.x = toGame(event.button.x, pointer.scale);
+            pointer.y = toGame(event.button.y, pointer.scale);
             pointer.buttons = pointer.held;
             queueMessage(baseMessage(kind, pointer));  // event.button.clicks is ignored
             break;
@@ -357,17 +382,49 @@ void convertInput(const SDL_Event& event, SDL_Window* window, Pointer& pointer) 
 
 // --- Presents -----------------------------------------------------------
 
-// Copies width x height pixels of 0x00BBGGRR into the surface, clipped.
-// SDL's converter swaps red and blue for an RGB888 surface in about 0.15 ms
-// for 574 x 468, a quarter of what a plain loop here takes, and handles any
-// other surface format.
+// Each pixel of the row, already in the surface's 4-byte format, as scale
+// pixels side by side in line.
+void widenRow(const uint32_t* row, int width, int scale, uint32_t* line) {
+    if (scale == 2) {
+        for (int x = 0; x < width; ++x) line[2 * x] = line[2 * x + 1] = row[x];
+        return;
+    }
+    for (int x = 0; x < width; ++x) std::fill_n(line + x * scale, scale, row[x]);
+}
+
+// Copies width x height pixels of 0x00BBGGRR into the surface, clipped, each
+// as a block of the whole number of surface pixels that fits (nearest
+// neighbour: every pixel of a block is the canvas pixel). SDL's converter
+// swaps red and blue for an RGB888 surface in about 0.15 ms for 574 x 468, a
+// quarter of what a plain loop here takes, and handles any other format.
 void copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int height) {
     const int w = std::min(width, surface->w);
     const int h = std::min(height, surface->h);
     if (w <= 0 || h <= 0) return;
+    int scale = std::max(1, std::min(surface->w / width, surface->h / height));
+    if (surface->format->BytesPerPixel != 4) scale = 1;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XBGR8888, pixels, width * 4, surface->format->format,
-                      surface->pixels, surface->pitch);
+    const Uint32 format = surface->format->format;
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    const size_t pitch = static_cast<size_t>(surface->pitch);
+    if (scale == 1) {
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XBGR8888, pixels, width * 4, format, base,
+                          surface->pitch);
+    } else {
+        // Each canvas row is converted into the last line of its block,
+        // widened into the first, and the first copied to the others.
+        for (int y = 0; y < height; ++y) {
+            uint8_t* first = base + pitch * static_cast<size_t>(y * scale);
+            uint8_t* last = first + pitch * static_cast<size_t>(scale - 1);
+            SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_XBGR8888, pixels + static_cast<size_t>(y) * width,
+                              width * 4, format, last, surface->pitch);
+            widenRow(reinterpret_cast<const uint32_t*>(last), width, scale,
+                     reinterpret_cast<uint32_t*>(first));
+            for (int line = 1; line < scale; ++line)
+                std::memcpy(first + pitch * static_cast<size_t>(line), first,
+                            static_cast<size_t>(width * scale) * 4);
+        }
+    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
@@ -422,7 +479,10 @@ bool waylandDisplayLost(SDL_Window* window) {
 
 class WindowThread {
 public:
-    explicit WindowThread(SDL_Window* sdlWindow) : sdlWindow(sdlWindow) {}
+    WindowThread(SDL_Window* sdlWindow, int scale)
+        : sdlWindow(sdlWindow), onWayland(std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
+        pointer.scale = scale;
+    }
 
     // Runs until closeWindow's quit event.
     void run() {
@@ -474,7 +534,10 @@ private:
         }
         if (event.type == SDL_WINDOWEVENT) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::_Exit(0);
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) present(true);
+            // On Wayland the title bar is libdecor's subsurface, drawn anew
+            // when the window is configured (shown, focused, scaled) and shown
+            // only with the window's next commit: a present after each change.
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || onWayland) present(true);
             if (event.window.event == SDL_WINDOWEVENT_ENTER) pointer.standInRun = true;
             return true;
         }
@@ -484,6 +547,7 @@ private:
     }
 
     SDL_Window* sdlWindow;
+    const bool onWayland;
     Clock::time_point lastPresent = Clock::now();
     Pointer pointer;
 };
@@ -511,27 +575,139 @@ int ignoreLateWakeUps(Display* display, XErrorEvent* error) {
     return previousXErrorHandler != nullptr ? previousXErrorHandler(display, error) : 0;
 }
 
-// The video drivers that can show a window on a screen, as SDL's list: x11
-// when DISPLAY is set, wayland when a compositor may be found. Never SDL's
-// offscreen or dummy drivers, which it would otherwise fall back to.
-std::string displayDrivers() {
-    auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != 0;
-    };
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != 0;
+}
+
+// The globals of the compositor, by interface name.
+void noteGlobal(void* names, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    static_cast<std::vector<std::string>*>(names)->emplace_back(interface);
+}
+void forgetGlobal(void*, wl_registry*, uint32_t) {}
+
+// Whether a Wayland compositor answers where SDL would look for one and
+// offers what SDL's Wayland driver needs to start: SDL 2.26 dereferences a
+// seat it assumes in SDL_Init (a SIGSEGV under a compositor without one, as
+// weston's headless backend is). Otherwise why says what is missing.
+bool waylandCanStart(std::string& why) {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        why = "no Wayland compositor answers";
+        return false;
+    }
+    std::vector<std::string> names;
+    static const wl_registry_listener listener = {noteGlobal, forgetGlobal};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &names);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    if (!answered) {
+        why = "the Wayland compositor does not answer";
+        return false;
+    }
+    for (const char* needed : {"wl_compositor", "wl_shm", "xdg_wm_base", "wl_seat"}) {
+        if (std::find(names.begin(), names.end(), needed) != names.end()) continue;
+        why = std::string("the Wayland compositor offers no ") + needed;
+        return false;
+    }
+    return true;
+}
+
+// The video drivers that can show a window on a screen, as SDL's list:
+// wayland first in a Wayland session (WAYLAND_DISPLAY set) or where only a
+// compositor may be found (XDG_RUNTIME_DIR set, DISPLAY not), as long as SDL's
+// driver can start there; x11 when DISPLAY is set. Never SDL's offscreen or
+// dummy drivers, which it would otherwise fall back to. Empty, with the reason
+// in why, when there is none.
+std::string displayDrivers(std::string& why) {
+    const bool x11 = isSet("DISPLAY");
     std::string drivers;
-    if (set("DISPLAY")) drivers = "x11";
-    if (set("WAYLAND_DISPLAY") || set("XDG_RUNTIME_DIR"))
-        drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (isSet("WAYLAND_DISPLAY") || (!x11 && isSet("XDG_RUNTIME_DIR"))) {
+        if (waylandCanStart(why)) drivers = "wayland";
+    } else if (!x11) {
+        why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    }
+    if (x11) drivers += drivers.empty() ? "x11" : ",x11";
     return drivers;
+}
+
+// --- Scale --------------------------------------------------------------
+
+constexpr int kMaxScale = 8;
+
+// NOUGHTS_SCALE, a whole number from 1 to kMaxScale; 0 when unset or not one.
+int scaleOverride() {
+    const char* value = std::getenv("NOUGHTS_SCALE");
+    if (value == nullptr) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long scale = std::strtol(value, &end, 10);
+    if (errno != 0 || end == value || *end != 0 || scale < 1 || scale > kMaxScale) return 0;
+    return static_cast<int>(scale);
+}
+
+// The desktop's scale as X11 desktops give it, Xft.dpi in the server's
+// resources (96 per unit of scale), rounded to the nearest whole number with
+// halves up (144 dpi, a scale of 1.5, gives 2); 1 without it.
+int x11Scale(Display* display) {
+    const char* resources = XResourceManagerString(display);
+    if (resources == nullptr) return 1;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    char* type = nullptr;
+    XrmValue value{};
+    double dpi = 0;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr)
+        dpi = std::strtod(value.addr, nullptr);
+    XrmDestroyDatabase(database);
+    if (!(dpi > 0)) return 1;
+    return std::clamp(static_cast<int>((dpi + 48) / 96), 1, kMaxScale);
+}
+
+// How many window units a game pixel takes in the hidden sdlWindow of width x
+// height units. On X11 a unit is a screen pixel, and the scale is the
+// desktop's, as large as fits on the screen. On Wayland SDL itself gives the
+// window the output's scale (pixels per unit, SDL_WINDOW_ALLOW_HIGHDPI), so
+// only a larger NOUGHTS_SCALE adds units. NOUGHTS_SCALE, when set, wins.
+int windowScale(SDL_Window* sdlWindow, int width, int height) {
+    int pixelWidth = width, pixelHeight = height;
+    SDL_GetWindowSizeInPixels(sdlWindow, &pixelWidth, &pixelHeight);
+    const int outputScale = std::max(1, pixelWidth / width);
+    if (const int wanted = scaleOverride(); wanted != 0) return std::max(1, wanted / outputScale);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 1;
+    int scale = x11Scale(info.info.x11.display);
+    SDL_Rect usable;
+    if (scale > 1 && SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(sdlWindow)),
+                                                &usable) == 0)
+        scale = std::clamp(std::min(usable.w / width, usable.h / height), 1, scale);
+    return scale;
+}
+
+// --- The icon -----------------------------------------------------------
+
+// The menu icon as the window's (_NET_WM_ICON on X11; Wayland takes the icon
+// of the desktop entry that matches the window's app id, "noughts").
+void setIcon(SDL_Window* sdlWindow) {
+    Canvas icon;
+    if (!decodePngWithAlpha(kWindowIconPng, kWindowIconPngSize, icon)) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(sdlWindow, surface);
+    SDL_FreeSurface(surface);
 }
 
 // The window thread: reports "" through opened once the window is shown, or
 // SDL's reason when it cannot be opened (and then returns at once).
 void runWindowThread(int width, int height, std::promise<std::string> opened) {
-    const std::string drivers = displayDrivers();
+    std::string why;
+    const std::string drivers = displayDrivers(why);
     if (drivers.empty()) {
-        opened.set_value("no display (DISPLAY is not set)");
+        opened.set_value(why);
         return;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());  // SDL_VIDEODRIVER, when set, wins
@@ -552,15 +728,18 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
     }
     // X11 copies the window surface through shared memory in well under 1 ms;
     // SDL's default would copy it through OpenGL. Elsewhere (Wayland) the
-    // surface exists only through SDL's renderer, so the default stays.
+    // surface exists only through SDL's renderer, so the default stays, and
+    // the renderer enlarges it to the output's scale with sharp pixels.
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const Uint32 type = SDL_RegisterEvents(1);
     SDL_Window* sdlWindow =
         type == static_cast<Uint32>(-1)
             ? nullptr
             : SDL_CreateWindow(programName().c_str(), SDL_WINDOWPOS_UNDEFINED,
-                               SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_SHOWN);
+                               SDL_WINDOWPOS_UNDEFINED, width, height,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (sdlWindow == nullptr) {
         const std::string reason = SDL_GetError();
         SDL_Quit();
@@ -568,8 +747,15 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
         return;
     }
     SDL_StopTextInput();  // key events only, and none routed through an input method
+    const int scale = windowScale(sdlWindow, width, height);
+    if (scale > 1) {
+        SDL_SetWindowSize(sdlWindow, width * scale, height * scale);
+        SDL_SetWindowPosition(sdlWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    setIcon(sdlWindow);
+    SDL_ShowWindow(sdlWindow);
 
-    WindowThread thread(sdlWindow);
+    WindowThread thread(sdlWindow, scale);
     thread.presentCanvas();  // the window is black from its first showing
     wakeEventType.store(type);
     opened.set_value("");

@@ -19,7 +19,11 @@
 //   virtual-key codes; WM_SYSKEYDOWN/WM_SYSKEYUP arrive as WM_KEYDOWN/WM_KEYUP;
 //   a key message carries the last pointer position; the game thread blocks
 //   on a condition variable.
-// - Presents through SetDIBitsToDevice: never inside a batch; at once after
+// - Whole-number scaling: per-monitor DPI aware (the manifest in app/), the
+//   client area is s times width x height for the monitor's DPI (96 per unit
+//   of scale, or NOUGHTS_SCALE), each canvas pixel shown as an s x s block
+//   and mouse positions divided by s; WM_DPICHANGED rescales.
+// - Presents through SetDIBitsToDevice (StretchDIBits when scaled): never inside a batch; at once after
 //   endBatch; otherwise 16 ms after the last present at the latest, with a
 //   timer armed only while a change waits; WM_PAINT shows the picture again.
 // - sleepMilliseconds on the calling thread; closeWindow joins the thread.
@@ -75,6 +79,10 @@ InputMessage lastPointer;
 std::vector<uint32_t> frame;
 int frameWidth = 0;
 int frameHeight = 0;
+// Client pixels per game pixel; the game's window size.
+int scale = 1;
+int gameWidth = 0;
+int gameHeight = 0;
 Clock::time_point lastPresent;
 bool timerArmed = false;
 
@@ -84,12 +92,18 @@ int16_t toInt16(int value) {
 
 // A mouse message: position from lParam (client pixels) unless given, buttons
 // and modifiers from the MK_* flags.
+// Client pixels to game pixels: the pixel whose block holds the position,
+// also left of and above the window.
+int toGame(int position) {
+    return position >= 0 ? position / scale : -((-position + scale - 1) / scale);
+}
+
 InputMessage mouseMessage(uint16_t kind, WPARAM wParam, int x, int y) {
     const unsigned flags = GET_KEYSTATE_WPARAM(wParam);
     InputMessage message;
     message.kind = kind;
-    message.x = toInt16(x);
-    message.y = toInt16(y);
+    message.x = toInt16(toGame(x));
+    message.y = toInt16(toGame(y));
     message.ctrl = (flags & MK_CONTROL) != 0;
     message.shift = (flags & MK_SHIFT) != 0;
     message.leftButton = (flags & MK_LBUTTON) != 0;
@@ -127,9 +141,16 @@ void convert(const uint32_t* pixels, size_t count) {
 void blit(HDC dc) {
     if (frame.empty()) return;
     const BITMAPINFO info = topDownBitmapInfo(frameWidth, frameHeight);
-    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(frameWidth), static_cast<DWORD>(frameHeight),
-                      0, 0, 0, static_cast<UINT>(frameHeight), frame.data(), &info,
-                      DIB_RGB_COLORS);
+    if (scale == 1) {
+        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(frameWidth), static_cast<DWORD>(frameHeight),
+                          0, 0, 0, static_cast<UINT>(frameHeight), frame.data(), &info,
+                          DIB_RGB_COLORS);
+        return;
+    }
+    // COLORONCOLOR repeats whole pixels: a whole-number stretch makes blocks.
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, 0, 0, frameWidth * scale, frameHeight * scale, 0, 0, frameWidth, frameHeight,
+                  frame.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 // Takes what takePicture hands out into frame. False when there is nothing new.
@@ -175,6 +196,63 @@ void schedule(HWND hwnd) {
 [[noreturn]] void exitAtOnce(UINT status) {
     TerminateProcess(GetCurrentProcess(), status);
     ExitProcess(status);
+}
+
+// Makes the client area exactly width x height: a caption that wraps, a
+// theme's borders or another DPI's metrics can change it, so the outer size
+// is corrected by what is missing.
+void fitClientArea(HWND hwnd, int width, int height) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    if (client.right == width && client.bottom == height) return;
+    RECT outer{};
+    GetWindowRect(hwnd, &outer);
+    SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left + width - client.right,
+                 outer.bottom - outer.top + height - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+constexpr int kMaxScale = 8;
+
+// NOUGHTS_SCALE, a whole number from 1 to kMaxScale; 0 when unset or not one.
+int scaleOverride() {
+    wchar_t value[16];
+    const DWORD length = GetEnvironmentVariableW(L"NOUGHTS_SCALE", value, 16);
+    if (length == 0 || length >= 16) return 0;
+    int scale = 0;
+    for (DWORD i = 0; i < length; ++i) {
+        if (value[i] < L'0' || value[i] > L'9' || scale > kMaxScale) return 0;
+        scale = scale * 10 + (value[i] - L'0');
+    }
+    return scale >= 1 && scale <= kMaxScale ? scale : 0;
+}
+
+// The scale for dpi (96 per unit, rounded to the nearest, halves up), as
+// large as fits in the work area of the window's monitor; NOUGHTS_SCALE wins.
+int scaleForDpi(HWND hwnd, int dpi) {
+    if (const int wanted = scaleOverride(); wanted != 0) return wanted;
+    int wanted = std::clamp((dpi + 48) / 96, 1, kMaxScale);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (wanted > 1 && GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const int fits = std::min((monitor.rcWork.right - monitor.rcWork.left) / gameWidth,
+                                  (monitor.rcWork.bottom - monitor.rcWork.top) / gameHeight);
+        wanted = std::clamp(fits, 1, wanted);
+    }
+    return wanted;
+}
+
+// The DPI of the window's monitor (GetDpiForWindow, Windows 10), else the system's.
+int windowDpi(HWND hwnd) {
+    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+    const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow != nullptr)
+        if (const UINT dpi = getDpiForWindow(hwnd); dpi != 0) return static_cast<int>(dpi);
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
 }
 
 // Set by closeWindow before it stops the window thread: any other end of the
@@ -239,6 +317,18 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT covers the whole client area
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another DPI: Windows' suggested place,
+            // then the client area for the new scale.
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            scale = scaleForDpi(hwnd, HIWORD(wParam));
+            fitClientArea(hwnd, gameWidth * scale, gameHeight * scale);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        }
         case WM_PAINT: {
             takeFrame();  // outside a batch the latest picture, inside it the last one shown
             PAINTSTRUCT paint;
@@ -335,23 +425,16 @@ HWND createWindow(int width, int height, std::string& failure) {
         failure = lastErrorText("CreateWindowExW");
         return nullptr;
     }
-    // A caption that wraps or a theme's borders can still change the client
-    // area: correct the outer size by what is missing.
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    if (client.right != width || client.bottom != height) {
-        RECT outer{};
-        GetWindowRect(hwnd, &outer);
-        SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left + width - client.right,
-                     outer.bottom - outer.top + height - client.bottom,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    scale = scaleForDpi(hwnd, windowDpi(hwnd));
+    fitClientArea(hwnd, width * scale, height * scale);
     return hwnd;
 }
 
 // The window thread: reports "" through opened once the window is shown, or
 // the reason when it cannot be opened (and then returns at once).
 void runWindowThread(int width, int height, std::promise<std::string> opened) {
+    gameWidth = width;
+    gameHeight = height;
     std::string failure;
     HWND hwnd = createWindow(width, height, failure);
     if (hwnd == nullptr) {

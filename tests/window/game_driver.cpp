@@ -6,13 +6,23 @@ std::string keep(const Picture& picture, const std::string& name) {
     return writePng(path, picture) ? path : "(not saved)";
 }
 
-void DrivenGame::launch(const std::string& path, const std::string& directory) {
-    if (!server.start()) GTEST_SKIP() << server.failure();
-    server.moveRoot(1023, 767);
-    ASSERT_TRUE(program.start(path, directory, server.displayName())) << path;
+void DrivenGame::launch(const std::string& path, const std::string& directory,
+                        const Desktop& desktop) {
+    launchOn(desktop, path, directory, server, program, window);
+    if (window != 0) player = std::make_unique<Player>(server, window);
+}
+
+void launchOn(const Desktop& desktop, const std::string& path, const std::string& directory,
+              XServer& server, Process& program, Window& window) {
+    if (!server.start(desktop.screen)) GTEST_SKIP() << server.failure();
+    if (!desktop.resources.empty()) {
+        ASSERT_TRUE(server.mergeResources(desktop.resources)) << "xrdb (x11-xserver-utils) failed";
+    }
+    const Screen* screen = DefaultScreenOfDisplay(server.display());
+    server.moveRoot(WidthOfScreen(screen) - 1, HeightOfScreen(screen) - 1);
+    ASSERT_TRUE(program.start(path, directory, server.displayName(), desktop.environment)) << path;
     window = server.findWindow("noughts", kStartMs);
     ASSERT_NE(window, 0u) << "no window captioned \"noughts\"; stderr: " << program.errorOutput();
-    player = std::make_unique<Player>(server, window);
 }
 
 void DrivenGame::expectReached(bool step) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game_steps.h"
 
@@ -17,6 +18,21 @@ std::string keep(const Picture& picture, const std::string& name);
 
 // --- The program on its own display ---------------------------------------------
 
+// What the private display is like: its screen (Xvfb's WIDTHxHEIGHTxDEPTH),
+// the X resources a desktop would set, and settings ("NAME=value") for the
+// program's environment.
+struct Desktop {
+    std::string screen = "1024x768x24";
+    std::string resources;
+    std::vector<std::string> environment;
+};
+
+// Starts Xvfb as desktop says and the program at path in directory on it,
+// with the pointer parked in the screen's far corner, and finds the program's
+// window; window stays 0 when the test is skipped (no Xvfb) or has failed.
+void launchOn(const Desktop& desktop, const std::string& path, const std::string& directory,
+              XServer& server, Process& program, Window& window);
+
 // The game on a private display with the pointer parked outside where its
 // window appears.
 class DrivenGame : public ::testing::Test {
@@ -24,7 +40,8 @@ protected:
     // Starts Xvfb and the program at path in directory and finds its window;
     // window stays 0 and player empty when the test is skipped (no Xvfb) or
     // has failed.
-    void launch(const std::string& path, const std::string& directory);
+    void launch(const std::string& path, const std::string& directory,
+                const Desktop& desktop = {});
 
     // Fails unless the program ends within timeoutMs with status 0; after
     // names what should have ended it.

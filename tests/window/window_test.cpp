@@ -1,6 +1,8 @@
 // The built game under Xvfb: its window, the welcome picture, the ways out, idleness.
+#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "game_driver.h"
@@ -60,6 +62,45 @@ TEST_F(GameWindow, OpensAFixedSizeWindowThatStaysBlackUntilTheFirstInput) {
 }
 
 TEST_F(GameWindow, FirstMotionShowsTheWelcomePicture) { showWelcome(); }
+
+// What a task switcher reads: _NET_WM_ICON as xprop shows it, and its pixels
+// those of the menu icon (compared over black, as readPng gives them).
+TEST_F(GameWindow, CarriesTheMenuIconAsItsWindowIcon) {
+    const std::string command = "xprop -display " + server.displayName() + " -id " +
+                                std::to_string(window) + " _NET_WM_ICON 2>&1";
+    std::string shown;
+    if (FILE* xprop = popen(command.c_str(), "r")) {
+        char chunk[4096];
+        size_t got;
+        while ((got = fread(chunk, 1, sizeof chunk, xprop)) > 0) shown.append(chunk, got);
+        pclose(xprop);
+    }
+    EXPECT_NE(shown.find("Icon (64 x 64)"), std::string::npos) << shown.substr(0, 200);
+
+    Picture icon;
+    ASSERT_TRUE(readPng(kSourceDir + "/dist/icons/noughts-64.png", icon));
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(server.display(), window,
+                                 XInternAtom(server.display(), "_NET_WM_ICON", False), 0, 1 << 16,
+                                 False, AnyPropertyType, &type, &format, &count, &after, &data),
+              Success);
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    ASSERT_EQ(count, 2u + 64 * 64);
+    EXPECT_EQ(values[0], 64u);
+    EXPECT_EQ(values[1], 64u);
+    int differing = 0;
+    for (int i = 0; i < 64 * 64; ++i) {
+        const unsigned long argb = values[2 + i];
+        const int alpha = static_cast<int>(argb >> 24 & 0xFF);
+        auto over = [&](int shift) { return (static_cast<int>(argb >> shift & 0xFF) * alpha + 127) / 255; };
+        if (rgb(over(16), over(8), over(0)) != icon.pixels[static_cast<size_t>(i)]) ++differing;
+    }
+    XFree(data);
+    EXPECT_EQ(differing, 0) << "of 4096 icon pixels";
+}
 
 constexpr unsigned kEscapeKeycode = 9;  // X keycodes of Xvfb's keyboard
 constexpr unsigned kCapsLockKeycode = 66;

@@ -108,7 +108,7 @@ XServer::~XServer() {
     }
 }
 
-bool XServer::start() {
+bool XServer::start(const std::string& screen) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {
         reason = "no pipe";
@@ -118,7 +118,7 @@ bool XServer::start() {
     if (pid == 0) {
         becomeChild(-1, -1);
         const std::string fd = std::to_string(dup(ready[1]));  // the copy survives exec
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
                "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -157,6 +157,49 @@ bool XServer::start() {
     return true;
 }
 
+bool XServer::mergeResources(const std::string& resources) {
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        becomeChild(-1, -1);
+        dup2(input[0], 0);
+        execlp("xrdb", "xrdb", "-display", name.c_str(), "-nocpp", "-merge", "-",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    const bool written =
+        write(input[1], resources.data(), resources.size()) == static_cast<ssize_t>(resources.size());
+    close(input[1]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return false;
+    return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string XServer::windowTitle(Window window) {
+    std::string title;
+    char* windowName = nullptr;
+    if (XFetchName(connection, window, &windowName) && windowName != nullptr) {
+        title = windowName;
+        XFree(windowName);
+        return title;
+    }
+    // Some programs (weston's X11 backend) name their window in UTF-8 only.
+    Atom type;
+    int format;
+    unsigned long length = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(connection, window, XInternAtom(connection, "_NET_WM_NAME", False), 0,
+                           1024, False, XInternAtom(connection, "UTF8_STRING", False), &type,
+                           &format, &length, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 8) title.assign(reinterpret_cast<char*>(data), length);
+        XFree(data);
+    }
+    return title;
+}
+
 Window XServer::findWindow(const std::string& title, int timeoutMs) {
     Window found = 0;
     waitUntil(timeoutMs, [&] {
@@ -166,15 +209,11 @@ Window XServer::findWindow(const std::string& title, int timeoutMs) {
                         &count))
             return false;
         for (unsigned i = 0; i < count && found == 0; ++i) {
-            char* windowName = nullptr;
             XWindowAttributes attributes;
-            if (XFetchName(connection, children[i], &windowName) && windowName != nullptr) {
-                if (title == windowName &&
-                    XGetWindowAttributes(connection, children[i], &attributes) &&
-                    attributes.map_state == IsViewable)
-                    found = children[i];
-                XFree(windowName);
-            }
+            if (windowTitle(children[i]) == title &&
+                XGetWindowAttributes(connection, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
+                found = children[i];
         }
         if (children != nullptr) XFree(children);
         return found != 0;
@@ -297,6 +336,83 @@ void XServer::sendCloseRequest(Window window) {
     XSync(connection, False);
 }
 
+// --- Weston -------------------------------------------------------------
+
+namespace {
+constexpr char kWestonSocket[] = "noughts-test";
+}
+
+Weston::~Weston() {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        if (!waitUntil(3000, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    if (!folder.empty()) {
+        for (const char* name : {"/weston.ini", "/weston.log", "/noughts-test", "/noughts-test.lock"})
+            unlink((folder + name).c_str());
+        rmdir(folder.c_str());
+    }
+}
+
+bool Weston::start(int width, int height, int scale, const std::string& display) {
+    char pattern[] = "/tmp/noughts-weston.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        reason = "no runtime folder";
+        return false;
+    }
+    folder = pattern;
+    // No panel, a background no screen of the game uses, and no animations
+    // (a fading or zooming window is not what the program drew).
+    std::ofstream(folder + "/weston.ini")
+        << "[core]\nidle-time=0\n[shell]\npanel-position=none\nbackground-color=0xff204060\n"
+           "animation=none\nstartup-animation=none\nfocus-animation=none\n";
+    const std::string backend =
+        display.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so";
+    const std::string config = "--config=" + folder + "/weston.ini";
+    const std::string socket = std::string("--socket=") + kWestonSocket;
+    const std::string log = "--log=" + folder + "/weston.log";
+    const std::string size[] = {"--width=" + std::to_string(width),
+                                "--height=" + std::to_string(height),
+                                "--scale=" + std::to_string(scale)};
+    pid = fork();
+    if (pid == 0) {
+        becomeChild(-1, -1);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        if (display.empty()) unsetenv("DISPLAY");
+        else setenv("DISPLAY", display.c_str(), 1);
+        execlp("weston", "weston", backend.c_str(), "--use-pixman", socket.c_str(), config.c_str(), log.c_str(),
+               size[0].c_str(), size[1].c_str(), size[2].c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) {
+        reason = "cannot fork";
+        return false;
+    }
+    const std::string path = folder + "/" + kWestonSocket;
+    int status = 0;
+    const bool up = waitUntil(10000, [&] {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return true;
+        }
+        return access(path.c_str(), F_OK) == 0;
+    });
+    if (!up || pid < 0) {
+        reason = "weston did not start (is the weston package installed?)";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> Weston::environment() const {
+    return {"XDG_RUNTIME_DIR=" + folder, std::string("WAYLAND_DISPLAY=") + kWestonSocket};
+}
+
 // --- Process ------------------------------------------------------------
 
 Process::~Process() {
@@ -309,11 +425,11 @@ Process::~Process() {
 }
 
 bool Process::start(const std::string& path, const std::string& directory,
-                    const std::string& display) {
+                    const std::string& display, const std::vector<std::string>& extra) {
     std::vector<std::string> settings;
     // Any display the test itself runs on is kept out of reach.
     const char* const hidden[] = {
-        "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="};
+        "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=", "NOUGHTS_SCALE="};
     for (char** entry = environ; *entry != nullptr; ++entry) {
         bool keep = true;
         for (const char* prefix : hidden)
@@ -321,6 +437,7 @@ bool Process::start(const std::string& path, const std::string& directory,
         if (keep) settings.emplace_back(*entry);
     }
     if (!display.empty()) settings.push_back("DISPLAY=" + display);
+    settings.insert(settings.end(), extra.begin(), extra.end());
     std::vector<char*> environment;
     for (std::string& setting : settings) environment.push_back(setting.data());
     environment.push_back(nullptr);

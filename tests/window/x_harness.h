@@ -37,15 +37,20 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    // False, with the reason in failure(), when Xvfb cannot be started.
-    bool start();
+    // False, with the reason in failure(), when Xvfb cannot be started;
+    // screen is Xvfb's WIDTHxHEIGHTxDEPTH.
+    bool start(const std::string& screen = "1024x768x24");
+    // Merges X resources ("Xft.dpi: 192") into the server's, as a desktop
+    // does at login, with xrdb; false if xrdb fails.
+    bool mergeResources(const std::string& resources);
     const std::string& failure() const { return reason; }
     const std::string& displayName() const { return name; }
     Display* display() const { return connection; }
 
-    // The first top-level window whose WM_NAME is title, waiting up to
-    // timeoutMs for it; 0 if none appears.
+    // The first top-level window whose WM_NAME (or else _NET_WM_NAME) is
+    // title, waiting up to timeoutMs for it; 0 if none appears.
     Window findWindow(const std::string& title, int timeoutMs);
+    std::string windowTitle(Window window);
     // The window's client area size.
     void size(Window window, int& width, int& height);
     // The window's WM_NORMAL_HINTS minimum and maximum size; false if unset.
@@ -85,6 +90,35 @@ private:
     std::string reason;
 };
 
+// A private weston compositor with a runtime folder of its own, on the
+// headless backend (no seat: no input device at all) or on the X11 backend
+// in an X server's window (a seat whose pointer and keyboard are that
+// window's). Killed, with its folder removed, when destroyed.
+class Weston {
+public:
+    Weston() = default;
+    ~Weston();
+    Weston(const Weston&) = delete;
+    Weston& operator=(const Weston&) = delete;
+
+    // Starts weston with an output of width x height at the given scale, on
+    // the headless backend when display is empty, else on the X11 backend on
+    // that display; false, with the reason in failure(), if its socket does
+    // not appear.
+    bool start(int width, int height, int scale, const std::string& display);
+    const std::string& failure() const { return reason; }
+    // The settings that lead a program to it.
+    std::vector<std::string> environment() const;
+
+    // The X11 backend's window title.
+    static constexpr const char* kWindowTitle = "Weston Compositor - screen0";
+
+private:
+    pid_t pid = -1;
+    std::string folder;
+    std::string reason;
+};
+
 // A program started with fork and exec, its stdout and stderr on pipes;
 // killed when destroyed if it still runs.
 class Process {
@@ -96,12 +130,14 @@ public:
 
     // Starts path in directory with the test's environment, but DISPLAY set
     // to display, or unset when display is empty, and no other way to a
-    // screen (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SDL_VIDEODRIVER unset). It
-    // runs as a player's program would: every signal at its default action
-    // and unblocked, and, under root, without the power to read or search
-    // files whatever their mode (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH).
-    // False if it cannot be started.
-    bool start(const std::string& path, const std::string& directory, const std::string& display);
+    // screen (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SDL_VIDEODRIVER unset) and
+    // no scale of its own (NOUGHTS_SCALE unset), then the settings of extra
+    // ("NAME=value") added. It runs as a player's program would: every signal
+    // at its default action and unblocked, and, under root, without the power
+    // to read or search files whatever their mode (CAP_DAC_OVERRIDE,
+    // CAP_DAC_READ_SEARCH). False if it cannot be started.
+    bool start(const std::string& path, const std::string& directory, const std::string& display,
+               const std::vector<std::string>& extra = {});
     pid_t id() const { return pid; }
 
     // Waits up to timeoutMs for the next line on stdout (without its newline);

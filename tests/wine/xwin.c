@@ -13,7 +13,9 @@
  *   count WIN RRGGBB       prints how many pixels have that colour; holds if any
  *   pixel WIN X Y          prints the colour of that pixel as RRGGBB
  *   wait-black WIN MS, wait-same WIN PNG MS, wait-similar WIN PNG PCT MS,
- *   wait-count WIN RRGGBB MS, wait-pixel WIN X Y RRGGBB MS
+ *   wait-count WIN RRGGBB MS, wait-pixel WIN X Y RRGGBB MS,
+ *   wait-scaled WIN PNG S MS (every S x S block of the window is the
+ *                          picture's pixel there)
  *                          the same checks, retried every 10 ms for up to MS
  *   shot WIN FILE          writes the window's pixels as a binary PPM
  *   move WIN X Y           moves the pointer to (X, Y) of the window, through XTest
@@ -144,16 +146,27 @@ static int checkBlack(Window window) {
     return holds ? 0 : 1;
 }
 
+/* The picture at path and the window's pixels, both as 0xRRGGBB: 0, or the
+   status of the fault (2), with nothing left to free. */
+static int pictureAndWindow(const char* path, Window window, uint32_t** picture, int* pictureWidth,
+                            int* pictureHeight, uint32_t** pixels, int* width, int* height) {
+    *picture = readPng(path, pictureWidth, pictureHeight);
+    if (*picture == NULL) return fail("cannot read the picture");
+    *pixels = grab(window, width, height);
+    if (*pixels == NULL) {
+        free(*picture);
+        return 2;
+    }
+    return 0;
+}
+
 /* Holds when at least percent of the picture's pixels are on the window at (0, 0). */
 static int checkSimilar(Window window, const char* path, double percent) {
     int pictureWidth, pictureHeight, width, height;
-    uint32_t* picture = readPng(path, &pictureWidth, &pictureHeight);
-    if (picture == NULL) return fail("cannot read the picture");
-    uint32_t* pixels = grab(window, &width, &height);
-    if (pixels == NULL) {
-        free(picture);
-        return 2;
-    }
+    uint32_t *picture, *pixels;
+    const int fault =
+        pictureAndWindow(path, window, &picture, &pictureWidth, &pictureHeight, &pixels, &width, &height);
+    if (fault != 0) return fault;
     long equal = 0;
     if (width >= pictureWidth && height >= pictureHeight)
         for (int y = 0; y < pictureHeight; ++y)
@@ -163,6 +176,24 @@ static int checkSimilar(Window window, const char* path, double percent) {
     free(picture);
     free(pixels);
     return percent >= 100.0 ? (equal == all ? 0 : 1) : (equal >= all * percent / 100.0 ? 0 : 1);
+}
+
+/* Holds when every scale x scale block of the window at (0, 0) is the
+   picture's pixel there: the picture enlarged with sharp pixels. */
+static int checkScaled(Window window, const char* path, int scale) {
+    int pictureWidth, pictureHeight, width, height;
+    uint32_t *picture, *pixels;
+    const int fault =
+        pictureAndWindow(path, window, &picture, &pictureWidth, &pictureHeight, &pixels, &width, &height);
+    if (fault != 0) return fault;
+    int holds = scale >= 1 && width >= pictureWidth * scale && height >= pictureHeight * scale;
+    for (int y = 0; holds && y < pictureHeight * scale; ++y)
+        for (int x = 0; holds && x < pictureWidth * scale; ++x)
+            holds = pixels[(size_t)y * width + x] ==
+                    picture[(size_t)(y / scale) * pictureWidth + x / scale];
+    free(picture);
+    free(pixels);
+    return holds ? 0 : 1;
 }
 
 static long countColour(Window window, uint32_t colour) {
@@ -232,6 +263,8 @@ int main(int argc, char** argv) {
             if (strcmp(command, "wait-black") == 0 && argc == 4) status = checkBlack(window);
             else if (strcmp(command, "wait-same") == 0 && argc == 5)
                 status = checkSimilar(window, argv[3], 100.0);
+            else if (strcmp(command, "wait-scaled") == 0 && argc == 6)
+                status = checkScaled(window, argv[3], atoi(argv[4]));
             else if (strcmp(command, "wait-similar") == 0 && argc == 6)
                 status = checkSimilar(window, argv[3], atof(argv[4]));
             else if (strcmp(command, "wait-pixel") == 0 && argc == 7)
