@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
-// A colour as a Picture's pixels hold it.
-constexpr uint32_t rgb(int red, int green, int blue) {
-    return static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
-           static_cast<uint32_t>(blue) << 16;
-}
-
 // Pixels row by row, 0x00BBGGRR each, as the game's colours are written.
+// (No rgb() here: a program that draws takes the platform's, one that only
+// looks takes the X harness's.)
 struct Picture {
     int width = 0;
     int height = 0;

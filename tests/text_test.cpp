@@ -9,22 +9,21 @@
 #include <vector>
 
 #include "canvas.h"
+#include "layout.h"
 #include "platform.h"
 #include "text.h"
 
 namespace {
 
 constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-constexpr int kCanvasWidth = 574;
-constexpr int kCanvasHeight = 468;
+constexpr int kCanvasWidth = layout::kWidth;
+constexpr int kCanvasHeight = layout::kHeight;
 const wchar_t* const kSong = L"\u5b8b\u4f53";
 
-struct Rect {
-    int left;
-    int top;
-    int right;   // exclusive
-    int bottom;  // exclusive
-};
+// A text rectangle, as drawTextInRect takes it: right and bottom exclusive.
+using layout::Rect;
+constexpr Rect kWindow{0, 0, kCanvasWidth, kCanvasHeight};
+using layout::kWins;  // the tally's left number area
 
 struct Style {
     int height;
@@ -161,13 +160,13 @@ struct PlacedCase {
 TEST(TextTest, DrawsInsideItsRectangleInItsColourCentred) {
     const uint32_t magenta = rgb(255, 0, 255);
     const std::vector<PlacedCase> cases = {
-        {L"You Win!", {64, 40, magenta}, {0, 0, 574, 468}, false, 3, 16},
-        {L"You Lose...", {64, 40, magenta}, {0, 0, 574, 468}, false, 3, 16},
-        {L"Tie", {64, 40, rgb(255, 128, 0)}, {0, 0, 574, 468}, false, 3, 16},
-        {L"0", {20, 10, rgb(0, 0, 0)}, {106, 432, 144, 453}, true, 2, 16},
+        {L"You Win!", {64, 40, magenta}, kWindow, false, 3, 16},
+        {L"You Lose...", {64, 40, magenta}, kWindow, false, 3, 16},
+        {L"Tie", {64, 40, rgb(255, 128, 0)}, kWindow, false, 3, 16},
+        {L"0", {20, 10, rgb(0, 0, 0)}, kWins, true, 2, 16},
         {L"8", {20, 10, rgb(0, 90, 200)}, {17, 3, 55, 24}, true, 2, 15},
         {L"00", {20, 10, rgb(0, 0, 0)}, {251, 100, 289, 121}, true, 2, 16},
-        {L"12", {20, 10, rgb(0, 0, 0)}, {106, 432, 144, 453}, false, 2, 16},
+        {L"12", {20, 10, rgb(0, 0, 0)}, kWins, false, 2, 16},
     };
     for (const PlacedCase& c : cases) {
         SCOPED_TRACE(name(c.text));
@@ -214,10 +213,10 @@ struct LayoutCase {
 // division truncating; without the centring flags, at the top-left corner.
 TEST(TextTest, PlacesItsBoxByTheCentringRule) {
     const std::vector<LayoutCase> cases = {
-        {L"0", 20, 10, {106, 432, 144, 453}, kCentred},
+        {L"0", 20, 10, kWins, kCentred},
         {L"12", 20, 10, {107, 431, 144, 453}, kCentred},
         {L"7", 21, 11, {10, 10, 50, 32}, kCentred},
-        {L"Tie", 64, 40, {0, 0, 574, 468}, kCentred},
+        {L"Tie", 64, 40, kWindow, kCentred},
         {L"You Win!", 64, 40, {1, 3, 574, 466}, kCentred},
         {L"Tie", 64, 40, {30, 40, 400, 300}, DT_SINGLELINE},
         {L"12", 20, 10, {30, 40, 100, 300}, DT_CENTER | DT_SINGLELINE},
@@ -304,7 +303,7 @@ struct ClipCase {
 // rectangle across.
 TEST(TextTest, ClipsToTheRectangleAndTheCanvas) {
     const std::vector<ClipCase> cases = {
-        {L"-32768", 20, 10, {106, 432, 144, 453}}, {L"You Lose...", 64, 40, {200, 200, 260, 230}},
+        {L"-32768", 20, 10, kWins}, {L"You Lose...", 64, 40, {200, 200, 260, 230}},
         {L"You Win!", 64, 40, {-50, -10, 40, 15}}, {L"You Win!", 64, 40, {540, 420, 700, 480}},
         {L"Tie", 64, 40, {600, 10, 700, 100}},     {L"Tie", 64, 40, {300, 100, 200, 50}},
     };
@@ -332,7 +331,7 @@ TEST(TextTest, ClipsToTheRectangleAndTheCanvas) {
 // Every Song name draws in the one Song face, which is not the serif face an
 // unknown name falls back to; an unknown or empty name still draws.
 TEST(TextTest, FindsAFaceForEveryName) {
-    const Rect rect{0, 0, 574, 468};
+    const Rect rect = kWindow;
     const Canvas before = plainCanvas(rgb(255, 255, 255));
     const Canvas song = drawn(before, L"You Win!", {64, 40, rgb(0, 0, 0)}, rect);
     for (const wchar_t* face : {L"SimSun", L"simsun", L"NSimSun", L"\u65b0\u5b8b\u4f53"}) {
@@ -356,7 +355,7 @@ TEST(TextTest, FindsAFaceForEveryName) {
 // The width is the average character width: twice the width, twice the
 // advances and about twice the ink, at the same height.
 TEST(TextTest, StretchesToTheAverageWidth) {
-    const Rect rect{0, 0, 574, 468};
+    const Rect rect = kWindow;
     const Canvas before = plainCanvas(rgb(255, 255, 255));
     auto boxes = [&](int width) {
         const Box box = changedBox(
@@ -378,7 +377,7 @@ TEST(TextTest, StretchesToTheAverageWidth) {
 
 // A minus sign before a digit shows inside a score box, left of the digit.
 TEST(TextTest, ShowsTheMinusSignOfANegativeNumber) {
-    const Rect rect{106, 432, 144, 453};
+    const Rect rect = kWins;
     const Style style{20, 10, rgb(0, 0, 0)};
     const Canvas before = plainCanvas(rgb(255, 255, 255));
     const Canvas negative = drawn(before, L"-5", style, rect);
@@ -399,11 +398,11 @@ TEST(TextTest, ShowsTheMinusSignOfANegativeNumber) {
 // Empty text draws nothing; text drawn again after other styles and faces,
 // more of them than the caches keep, is the same as the first time.
 TEST(TextTest, DrawsTheSameAfterOtherStylesAndNothingForEmptyText) {
-    const Rect rect{0, 0, 574, 468};
+    const Rect rect = kWindow;
     const Canvas before = plainCanvas(rgb(255, 255, 255));
     EXPECT_TRUE(changedBox(before, drawn(before, L"", {64, 40, rgb(0, 0, 0)}, rect)).empty());
     Canvas nullText = before;
-    canvasDrawText(nullText, nullptr, 0, 0, 574, 468, kCentred);
+    canvasDrawText(nullText, nullptr, rect.left, rect.top, rect.right, rect.bottom, kCentred);
     EXPECT_TRUE(nullText.pixels == before.pixels);
 
     const Canvas first = drawn(before, L"You Win!", {64, 40, rgb(0, 0, 0)}, rect);

@@ -14,6 +14,12 @@
 
 #include "picture_file.h"
 
+// A colour as a Picture's pixels hold it.
+constexpr uint32_t rgb(int red, int green, int blue) {
+    return static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
+           static_cast<uint32_t>(blue) << 16;
+}
+
 // Whether shot, at least as large as picture, equals it at a 9 x 9 grid of
 // sample points spread over the picture from (0, 0) to its far corner.
 bool matchesOnGrid(const Picture& shot, const Picture& picture);

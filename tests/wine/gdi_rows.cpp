@@ -21,19 +21,22 @@
 
 #include "canvas.h"
 #include "headless.h"
+#include "layout.h"
 #include "platform.h"
 
 #ifdef _WIN32
 #include "gdi_bitmap.h"
 #include "windows_api.h"
 #else
-#include <spng.h>
+#include "picture_file.h"  // libspng: the Windows build has none, so only the native one saves PNGs
 #endif
 
 namespace {
 
-constexpr int kWidth = 574;
-constexpr int kHeight = 468;
+using layout::kHeight;
+using layout::kWidth;
+using layout::kWins;
+using layout::Rect;
 constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 constexpr uint32_t kMagenta = rgb(170, 0, 170);
 constexpr uint32_t kBlack = rgb(0, 0, 0);
@@ -64,11 +67,7 @@ struct Row {
     int linuxTolerance = 0;  // differing pixels allowed between the Linux canvas and GDI
 };
 
-struct Area {
-    int l, t, r, b;
-};
-constexpr Area kWindow = {0, 0, kWidth, kHeight};
-constexpr Area kWins = {106, 432, 144, 453};  // the left tally area
+constexpr Rect kWindow = {0, 0, kWidth, kHeight};
 
 std::string ascii(const wchar_t* text) {
     std::string out;
@@ -76,18 +75,18 @@ std::string ascii(const wchar_t* text) {
     return out;
 }
 
-Row textRow(const std::string& name, Ground ground, const wchar_t* text, Area area, int height, int width,
+Row textRow(const std::string& name, Ground ground, const wchar_t* text, Rect area, int height, int width,
          uint32_t color, int mode) {
-    Row row{name, ground, Shape::Text, area.l, area.t, area.r, area.b, color, mode};
+    Row row{name, ground, Shape::Text, area.left, area.top, area.right, area.bottom, color, mode};
     row.text = text;
     row.height = height;
     row.width = width;
     return row;
 }
 
-Row shape(const char* name, Ground ground, Shape kind, Area a, uint32_t color, int style = PS_SOLID,
+Row shape(const char* name, Ground ground, Shape kind, Rect a, uint32_t color, int style = PS_SOLID,
           int mode = OPAQUE, int rop = R2_COPYPEN) {
-    Row row{name, ground, kind, a.l, a.t, a.r, a.b, color, mode};
+    Row row{name, ground, kind, a.left, a.top, a.right, a.bottom, color, mode};
     row.style = style;
     row.rop = rop;
     return row;
@@ -125,20 +124,20 @@ std::vector<Row> rows() {
     // The shapes the game draws: button outlines solid and dashed (gaps in the
     // opaque black background or left alone), the tally fill, the masked cell
     // highlight, a circle and a cross of a cell, and lines in all directions.
-    const Area restart = {443, 142, 560, 178};
-    const Area cell = {206, 166, 305, 270};
+    const Rect restart = layout::kRestart;
+    const int cell = 4;  // the middle one
+    const Rect& middle = layout::kCells[cell];
     table.push_back(shape("outline solid", Ground::Picture, Shape::Outline, restart, rgb(255, 255, 255)));
     table.push_back(shape("outline dashed opaque", Ground::Picture, Shape::Outline, restart, kBrightGreen, PS_DASH));
     table.push_back(shape("outline dashed transparent", Ground::Picture, Shape::Outline, restart, kBrightGreen,
                           PS_DASH, TRANSPARENT));
     table.push_back(shape("fill tally area", Ground::Picture, Shape::Fill, kWins, rgb(255, 255, 255)));
     table.push_back(shape("fill of one pixel", Ground::White, Shape::Fill, {20, 20, 20, 20}, kRed));
-    table.push_back(shape("masked highlight", Ground::Picture, Shape::Fill,
-                          {cell.l + 7, cell.t + 7, cell.r - 7, cell.b - 7}, kHighlight, PS_SOLID, OPAQUE,
-                          R2_MASKPEN));
+    table.push_back(shape("masked highlight", Ground::Picture, Shape::Fill, layout::highlightOf(cell),
+                          kHighlight, PS_SOLID, OPAQUE, R2_MASKPEN));
     table.push_back(shape("circle of a cell", Ground::Picture, Shape::Circle,
-                          {(cell.l + cell.r) / 2, (cell.t + cell.b) / 2, 40, 0}, kGreen));
-    table.push_back(shape("cross of a cell", Ground::Picture, Shape::Cross, cell, kRed));
+                          {middle.centreX(), middle.centreY(), 40, 0}, kGreen));
+    table.push_back(shape("cross of a cell", Ground::Picture, Shape::Cross, middle, kRed));
     table.push_back(shape("line shallow", Ground::White, Shape::Line, {10, 10, 200, 57}, kRed));
     table.push_back(shape("line steep backwards", Ground::White, Shape::Line, {300, 400, 250, 20}, kRed));
     table.push_back(shape("line dashed long", Ground::White, Shape::Line, {5, 300, 560, 310}, kGreen, PS_DASH));
@@ -349,25 +348,7 @@ Difference compare(const uint32_t* a, const uint32_t* b) {
 
 #ifndef _WIN32
 void savePng(const std::string& path, const uint32_t* pixels) {
-    std::vector<uint8_t> rgb(kRowPixels * 3);
-    for (size_t i = 0; i < kRowPixels; ++i) {
-        rgb[i * 3] = pixels[i] & 0xFF;
-        rgb[i * 3 + 1] = pixels[i] >> 8 & 0xFF;
-        rgb[i * 3 + 2] = pixels[i] >> 16 & 0xFF;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return;
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_png_file(ctx, file);
-    spng_ihdr ihdr{};
-    ihdr.width = kWidth;
-    ihdr.height = kHeight;
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-    spng_set_ihdr(ctx, &ihdr);
-    spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    spng_ctx_free(ctx);
-    std::fclose(file);
+    writePng(path, Picture{kWidth, kHeight, std::vector<uint32_t>(pixels, pixels + kRowPixels)});
 }
 
 std::string fileName(const char* name) {
