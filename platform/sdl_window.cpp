@@ -432,9 +432,8 @@ bool overClientArea(const Pointer& pointer, int x, int y) {
     return x >= 0 && y >= 0 && x < width && y < height;
 }
 
-// A press or release of X's button at (x, y) with state held before it.
-// X goes on sending a press's events while the pointer is outside; those
-// make no message.
+// A press or release of X's button at (x, y) with state held before it;
+// one outside (a release at the end of a drag out) makes no message.
 void xButton(Pointer& pointer, unsigned int button, bool down, int x, int y, unsigned int state) {
     Uint32 held = heldOf(state);
     if (button >= 1 && button <= 3)
@@ -451,19 +450,24 @@ void xButton(Pointer& pointer, unsigned int button, bool down, int x, int y, uns
     if (kind != 0) mouseButton(pointer, kind, x, y, held);
 }
 
+// The pointer at (x, y) with the buttons held: a motion when that is over
+// the client area. X goes on sending a press's motions while the pointer is
+// outside; those make none.
+void xPointerAt(Pointer& pointer, int x, int y, Uint32 held) {
+    pointer.held = held;
+    if (overClientArea(pointer, x, y)) mouseMoved(pointer, x, y, held);
+}
+
 void xEvent(const XEvent& event, Pointer& pointer) {
     switch (event.type) {
         case MotionNotify:  // during a press
-            if (event.xmotion.window != pointer.xWindow) return;
-            pointer.held = heldOf(event.xmotion.state);
-            if (overClientArea(pointer, event.xmotion.x, event.xmotion.y))
-                mouseMoved(pointer, event.xmotion.x, event.xmotion.y, pointer.held);
+            if (event.xmotion.window == pointer.xWindow)
+                xPointerAt(pointer, event.xmotion.x, event.xmotion.y, heldOf(event.xmotion.state));
             return;
         case EnterNotify:
-            if (event.xcrossing.window != pointer.xWindow) return;
-            pointer.held = heldOf(event.xcrossing.state);
-            if (overClientArea(pointer, event.xcrossing.x, event.xcrossing.y))
-                mouseMoved(pointer, event.xcrossing.x, event.xcrossing.y, pointer.held);
+            if (event.xcrossing.window == pointer.xWindow)
+                xPointerAt(pointer, event.xcrossing.x, event.xcrossing.y,
+                           heldOf(event.xcrossing.state));
             return;
         case ButtonPress:
         case ButtonRelease:
@@ -479,10 +483,8 @@ void xEvent(const XEvent& event, Pointer& pointer) {
             const auto& motion = *static_cast<const XIDeviceEvent*>(cookie.data);
             // A touch screen's stand-in pointer is left out, as SDL does.
             if (motion.event != pointer.xWindow || (motion.flags & XIPointerEmulated) != 0) return;
-            pointer.held = heldOf(motion.buttons);
-            const int x = static_cast<int>(std::floor(motion.event_x));
-            const int y = static_cast<int>(std::floor(motion.event_y));
-            if (overClientArea(pointer, x, y)) mouseMoved(pointer, x, y, pointer.held);
+            xPointerAt(pointer, static_cast<int>(std::floor(motion.event_x)),
+                       static_cast<int>(std::floor(motion.event_y)), heldOf(motion.buttons));
             return;
         }
         default:
