@@ -60,6 +60,7 @@
 #include "platform.h"
 #include "png.h"
 #include "present_rule.h"
+#include "window_scale.h"
 
 // dist/icons/noughts-64.png, built into the program (cmake/embed.cmake).
 extern const uint8_t kWindowIconPng[];
@@ -288,12 +289,6 @@ uint16_t buttonKind(Uint8 button, bool down) {
     }
 }
 
-// A position in window units to game pixels: the pixel whose block holds it,
-// also left of and above the window.
-int toGame(int position, int scale) {
-    return position >= 0 ? position / scale : -((-position + scale - 1) / scale);
-}
-
 // SDL's stand-ins for a pointer outside the window: when the pointer leaves,
 // or moves outside during a press (X goes on sending the pointer's events
 // then), or a press ends outside, SDL sends a motion clamped onto the
@@ -320,8 +315,8 @@ bool isStandIn(const SDL_MouseMotionEvent& motion, bool inRun) {
 // where the last mouse message was (in game pixels: within the same block
 // when scaled), with the same buttons held.
 void mouseMoved(Pointer& pointer, int windowX, int windowY, Uint32 held) {
-    const int x = toGame(windowX, pointer.scale);
-    const int y = toGame(windowY, pointer.scale);
+    const int x = toGamePixels(windowX, pointer.scale);
+    const int y = toGamePixels(windowY, pointer.scale);
     if (pointer.sent && x == pointer.x && y == pointer.y && held == pointer.buttons) return;
     pointer.sent = true;
     pointer.x = x;
@@ -334,8 +329,8 @@ void mouseMoved(Pointer& pointer, int windowX, int windowY, Uint32 held) {
 // window units; held is what is held after it.
 void mouseButton(Pointer& pointer, uint16_t kind, int windowX, int windowY, Uint32 held) {
     pointer.sent = true;
-    pointer.x = toGame(windowX, pointer.scale);
-    pointer.y = toGame(windowY, pointer.scale);
+    pointer.x = toGamePixels(windowX, pointer.scale);
+    pointer.y = toGamePixels(windowY, pointer.scale);
     pointer.buttons = held;
     queueMessage(baseMessage(kind, pointer));
 }
@@ -788,25 +783,11 @@ std::string displayDrivers(std::string& why) {
 
 // --- Scale --------------------------------------------------------------
 
-constexpr int kMaxScale = 8;
-
-// NOUGHTS_SCALE, a whole number from 1 to kMaxScale; 0 when unset or not one.
-int scaleOverride() {
-    const char* value = std::getenv("NOUGHTS_SCALE");
-    if (value == nullptr) return 0;
-    char* end = nullptr;
-    errno = 0;
-    const long scale = std::strtol(value, &end, 10);
-    if (errno != 0 || end == value || *end != 0 || scale < 1 || scale > kMaxScale) return 0;
-    return static_cast<int>(scale);
-}
-
-// The desktop's scale as X11 desktops give it, Xft.dpi in the server's
-// resources (96 per unit of scale), rounded to the nearest whole number with
-// halves up (144 dpi, a scale of 1.5, gives 2); 1 without it.
-int x11Scale(Display* display) {
+// Xft.dpi in the X server's resources, as X11 desktops give their scale; 0
+// without it.
+double x11Dpi(Display* display) {
     const char* resources = XResourceManagerString(display);
-    if (resources == nullptr) return 1;
+    if (resources == nullptr) return 0;
     XrmInitialize();
     XrmDatabase database = XrmGetStringDatabase(resources);
     char* type = nullptr;
@@ -815,8 +796,7 @@ int x11Scale(Display* display) {
     if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr)
         dpi = std::strtod(value.addr, nullptr);
     XrmDestroyDatabase(database);
-    if (!(dpi > 0)) return 1;
-    return std::clamp(static_cast<int>((dpi + 48) / 96), 1, kMaxScale);
+    return dpi;
 }
 
 // How many window units a game pixel takes in the hidden sdlWindow of width x
@@ -832,12 +812,10 @@ int windowScale(SDL_Window* sdlWindow, int width, int height) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 1;
-    int scale = x11Scale(info.info.x11.display);
-    SDL_Rect usable;
-    if (scale > 1 && SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(sdlWindow)),
-                                                &usable) == 0)
-        scale = std::clamp(std::min(usable.w / width, usable.h / height), 1, scale);
-    return scale;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(sdlWindow)), &usable) != 0)
+        usable.w = usable.h = 0;
+    return scaleForDpi(x11Dpi(info.info.x11.display), width, height, usable.w, usable.h);
 }
 
 // --- The icon -----------------------------------------------------------

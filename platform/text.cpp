@@ -30,7 +30,6 @@ constexpr size_t kMaxStretches = 16;
 constexpr FT_UInt kMaxFaces = 4;
 constexpr FT_UInt kMaxSizes = 8;
 constexpr FT_ULong kMaxGlyphBytes = 1 << 20;
-constexpr long kMaxPpem = (1 << 16) - 1;
 constexpr FT_Fixed kUnstretched = 0x10000;
 // GDI's antialiased glyphs: outlines (never embedded bitmaps), hinted for
 // grey rendering at the square pixel size, the hinted advance kept; the
@@ -302,31 +301,19 @@ FaceSource* FontStore::openFile(const std::string& file, int index) {
     return opened;
 }
 
-// GDI's sizes for a LOGFONT: a positive height (0 counts as 16) is the cell,
-// and the em is the whole pixel size whose cell fits it; a negative height is
-// the em itself. The cell's ascent and descent and the average width scale
-// from the font units by that em. A width asks for that average width: the
-// hinted glyphs are stretched across by width / their average width.
+// GDI's sizes for a LOGFONT (gdiSize). A width asks for that average width:
+// the hinted glyphs are stretched across by width / their average width.
 bool FontStore::sizeFor(const FaceSource& face, int height, int width, SizedFont& font) {
-    const long cell = height == 0 ? kDefaultCellHeight : height;
-    long ppem;
-    if (cell > 0) {
-        const long units = face.winAscent + face.winDescent;
-        ppem = FT_MulDiv(face.unitsPerEm, cell, units);
-        if (ppem > 1 && FT_MulDiv(units, ppem, face.unitsPerEm) > cell) --ppem;
-        if (ppem > kMaxPpem) ppem = 1;
-    } else {
-        ppem = cell >= -kMaxPpem ? -cell : 1;
-    }
-    if (ppem < 1) ppem = 1;
+    const GdiSize size =
+        gdiSize({face.unitsPerEm, face.winAscent, face.winDescent, face.averageWidth}, height);
+    const long ppem = static_cast<long>(size.ppem);
     font.source = &face;
-    font.emScale = FT_MulDiv(ppem, 1 << 16, face.unitsPerEm);
-    font.ascent = static_cast<int>(FT_MulFix(face.winAscent, font.emScale));
-    font.descent = static_cast<int>(FT_MulFix(face.winDescent, font.emScale));
+    font.emScale = static_cast<FT_Fixed>(size.emScale);
+    font.ascent = size.ascent;
+    font.descent = size.descent;
     font.stretch = kUnstretched;
     if (width != 0) {
-        const long average = std::max<long>(1, FT_MulFix(face.averageWidth, font.emScale));
-        const double ratio = static_cast<double>(std::abs(width)) / static_cast<double>(average);
+        const double ratio = static_cast<double>(std::abs(width)) / static_cast<double>(size.average);
         if (ratio * 0x10000 > 0x7FFFFFFF) return false;
         font.stretch = static_cast<FT_Fixed>(ratio * 0x10000);
     }

@@ -52,6 +52,36 @@ bool placeTextLine(Canvas& canvas, int left, int top, int right, int bottom, uns
 
 namespace {
 
+// a * b / c and a * b / 65536, rounded half away from zero as FreeType's
+// FT_MulDiv and FT_MulFix do; all values here are >= 0.
+int64_t mulDiv(int64_t a, int64_t b, int64_t c) { return (a * b + c / 2) / c; }
+int64_t mulFix(int64_t a, int64_t b) { return (a * b + 0x8000) >> 16; }
+
+}  // namespace
+
+GdiSize gdiSize(const FaceMetrics& face, int height) {
+    const int64_t cell = height == 0 ? kDefaultCellHeight : height;
+    int64_t ppem;
+    if (cell > 0) {
+        const int64_t units = face.winAscent + face.winDescent;
+        ppem = mulDiv(face.unitsPerEm, cell, units);
+        if (ppem > 1 && mulDiv(units, ppem, face.unitsPerEm) > cell) --ppem;
+        if (ppem > kMaxPpem) ppem = 1;
+    } else {
+        ppem = cell >= -kMaxPpem ? -cell : 1;
+    }
+    if (ppem < 1) ppem = 1;
+    GdiSize size;
+    size.ppem = ppem;
+    size.emScale = mulDiv(ppem, 1 << 16, face.unitsPerEm);
+    size.ascent = static_cast<int>(mulFix(face.winAscent, size.emScale));
+    size.descent = static_cast<int>(mulFix(face.winDescent, size.emScale));
+    size.average = std::max<int64_t>(1, mulFix(face.averageWidth, size.emScale));
+    return size;
+}
+
+namespace {
+
 // The brightness of each level of 255 (white) text on black.
 constexpr uint8_t kLevelRamp[17] = {0,   77,  104, 124, 140, 154, 167, 178, 189,
                                     199, 208, 217, 225, 233, 240, 248, 255};

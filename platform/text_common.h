@@ -8,6 +8,36 @@ struct Canvas;
 
 // A font height of 0 asks for this cell height, in pixels.
 constexpr int kDefaultCellHeight = 16;
+// The largest em, in pixels.
+constexpr int64_t kMaxPpem = (1 << 16) - 1;
+
+// What GDI sizes a TrueType face by, in font units: the em, the cell above
+// and below the baseline (OS/2 usWinAscent, usWinDescent, positive) and the
+// average character width (OS/2 xAvgCharWidth).
+struct FaceMetrics {
+    int64_t unitsPerEm;
+    int64_t winAscent;
+    int64_t winDescent;
+    int64_t averageWidth;
+};
+
+// A face at one LOGFONT height, as GDI sizes it.
+struct GdiSize {
+    int64_t ppem;     // the em, whole pixels
+    int64_t emScale;  // ppem / units per em, 16.16
+    int ascent;       // pixels of the cell above the baseline
+    int descent;      // and below it
+    int64_t average;  // the average character width in pixels, at least 1
+};
+
+// GDI's sizes for a LOGFONT height: a positive height (0 counts as
+// kDefaultCellHeight) is the cell, and the em is the whole pixel size whose
+// cell fits it; a negative height is the em itself. The cell's ascent and
+// descent and the average width scale from the font units by that em, each
+// product rounded as FreeType rounds it (half away from zero). A LOGFONT
+// width then asks for that average width: the glyphs are stretched across by
+// width / average.
+GdiSize gdiSize(const FaceMetrics& face, int height);
 
 // True for the Song faces of Windows, ignoring case: SimSun (宋体) and
 // NSimSun (新宋体), by their Latin or their Chinese names.

@@ -128,13 +128,6 @@ const RenderedLine& render(const LineKey& key) {
     return lines.emplace(key, std::move(line)).first->second;
 }
 
-constexpr int64_t kMaxPpem = (1 << 16) - 1;
-
-// FreeType's rounding, which the desktop's sizes come from: a * b / c and
-// a * b / 65536, each rounded half away from zero (all values here are >= 0).
-int64_t mulDiv(int64_t a, int64_t b, int64_t c) { return (a * b + c / 2) / c; }
-int64_t mulFix(int64_t a, int64_t b) { return (a * b + 0x8000) >> 16; }
-
 }  // namespace
 
 void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int right, int bottom,
@@ -142,38 +135,20 @@ void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int 
     if (text == nullptr || text[0] == 0) return;
     int metrics[4] = {};
     if (webFontMetrics(metrics) == 0) return;
-    const int64_t unitsPerEm = metrics[0];
-    const int64_t winAscent = metrics[1];
-    const int64_t winDescent = metrics[2];
-    const int64_t averageWidth = metrics[3] > 0 ? metrics[3] : unitsPerEm / 2;
-    if (unitsPerEm <= 0 || winAscent + winDescent <= 0) return;
+    const FaceMetrics face{metrics[0], metrics[1], metrics[2],
+                           metrics[3] > 0 ? metrics[3] : metrics[0] / 2};
+    if (face.unitsPerEm <= 0 || face.winAscent + face.winDescent <= 0) return;
     const TargetSettings& state = canvas.state;
 
-    // GDI's sizes for a LOGFONT, as on the desktop: a positive height (0
-    // counts as 16) is the cell, and the em is the whole pixel size whose cell
-    // fits it; a negative height is the em itself. The cell's ascent and
-    // descent and the average width scale from the font units by that em; a
-    // width stretches the glyphs across by width / their average width.
-    const int64_t cell = state.textHeight == 0 ? kDefaultCellHeight : state.textHeight;
-    const int64_t units = winAscent + winDescent;
-    int64_t ppem;
-    if (cell > 0) {
-        ppem = mulDiv(unitsPerEm, cell, units);
-        if (ppem > 1 && mulDiv(units, ppem, unitsPerEm) > cell) --ppem;
-        if (ppem > kMaxPpem) ppem = 1;
-    } else {
-        ppem = cell >= -kMaxPpem ? -cell : 1;
-    }
-    if (ppem < 1) ppem = 1;
-    const int64_t emScale = mulDiv(ppem, 1 << 16, unitsPerEm);
-    const int ascent = static_cast<int>(mulFix(winAscent, emScale));
-    const int cellHeight = ascent + static_cast<int>(mulFix(winDescent, emScale));
-    const double emY = static_cast<double>(ppem);
+    // GDI's sizes for a LOGFONT, as on the desktop (gdiSize); a width
+    // stretches the glyphs across by width / their average width.
+    const GdiSize size = gdiSize(face, state.textHeight);
+    const int ascent = size.ascent;
+    const int cellHeight = size.ascent + size.descent;
+    const double emY = static_cast<double>(size.ppem);
     double emX = emY;
-    if (state.textWidth != 0) {
-        const int64_t average = std::max<int64_t>(1, mulFix(averageWidth, emScale));
-        emX = emY * std::abs(static_cast<double>(state.textWidth)) / static_cast<double>(average);
-    }
+    if (state.textWidth != 0)
+        emX = emY * std::abs(static_cast<double>(state.textWidth)) / static_cast<double>(size.average);
     if (emX > kMaxPpem) return;
 
     const std::wstring line(text, std::min<size_t>(std::wcslen(text), 1 << 16));

@@ -34,6 +34,7 @@
 #include "input_queue.h"
 #include "platform.h"
 #include "present_rule.h"
+#include "window_scale.h"
 #include "windows_api.h"  // after our headers: its macros take over some of their names
 #include "gdi_bitmap.h"
 
@@ -90,20 +91,14 @@ int16_t toInt16(int value) {
     return static_cast<int16_t>(std::clamp(value, INT16_MIN, static_cast<int>(INT16_MAX)));
 }
 
-// A mouse message: position from lParam (client pixels) unless given, buttons
-// and modifiers from the MK_* flags.
-// Client pixels to game pixels: the pixel whose block holds the position,
-// also left of and above the window.
-int toGame(int position) {
-    return position >= 0 ? position / scale : -((-position + scale - 1) / scale);
-}
-
+// A mouse message: position from lParam (client pixels, then game pixels)
+// unless given, buttons and modifiers from the MK_* flags.
 InputMessage mouseMessage(uint16_t kind, WPARAM wParam, int x, int y) {
     const unsigned flags = GET_KEYSTATE_WPARAM(wParam);
     InputMessage message;
     message.kind = kind;
-    message.x = toInt16(toGame(x));
-    message.y = toInt16(toGame(y));
+    message.x = toInt16(toGamePixels(x, scale));
+    message.y = toInt16(toGamePixels(y, scale));
     message.ctrl = (flags & MK_CONTROL) != 0;
     message.shift = (flags & MK_SHIFT) != 0;
     message.leftButton = (flags & MK_LBUTTON) != 0;
@@ -212,34 +207,16 @@ void fitClientArea(HWND hwnd, int width, int height) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-constexpr int kMaxScale = 8;
-
-// NOUGHTS_SCALE, a whole number from 1 to kMaxScale; 0 when unset or not one.
-int scaleOverride() {
-    wchar_t value[16];
-    const DWORD length = GetEnvironmentVariableW(L"NOUGHTS_SCALE", value, 16);
-    if (length == 0 || length >= 16) return 0;
-    int scale = 0;
-    for (DWORD i = 0; i < length; ++i) {
-        if (value[i] < L'0' || value[i] > L'9' || scale > kMaxScale) return 0;
-        scale = scale * 10 + (value[i] - L'0');
-    }
-    return scale >= 1 && scale <= kMaxScale ? scale : 0;
-}
-
-// The scale for dpi (96 per unit, rounded to the nearest, halves up), as
-// large as fits in the work area of the window's monitor; NOUGHTS_SCALE wins.
-int scaleForDpi(HWND hwnd, int dpi) {
+// The scale for dpi, as large as fits in the work area of the window's
+// monitor; NOUGHTS_SCALE wins.
+int scaleOfWindow(HWND hwnd, int dpi) {
     if (const int wanted = scaleOverride(); wanted != 0) return wanted;
-    int wanted = std::clamp((dpi + 48) / 96, 1, kMaxScale);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    if (wanted > 1 && GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        const int fits = std::min((monitor.rcWork.right - monitor.rcWork.left) / gameWidth,
-                                  (monitor.rcWork.bottom - monitor.rcWork.top) / gameHeight);
-        wanted = std::clamp(fits, 1, wanted);
-    }
-    return wanted;
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
+        return scaleForDpi(dpi, gameWidth, gameHeight, 0, 0);
+    return scaleForDpi(dpi, gameWidth, gameHeight, monitor.rcWork.right - monitor.rcWork.left,
+                       monitor.rcWork.bottom - monitor.rcWork.top);
 }
 
 // The DPI of the window's monitor (GetDpiForWindow, Windows 10), else the system's.
@@ -324,7 +301,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
                          suggested->right - suggested->left, suggested->bottom - suggested->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
-            scale = scaleForDpi(hwnd, HIWORD(wParam));
+            scale = scaleOfWindow(hwnd, HIWORD(wParam));
             fitClientArea(hwnd, gameWidth * scale, gameHeight * scale);
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
@@ -425,7 +402,7 @@ HWND createWindow(int width, int height, std::string& failure) {
         failure = lastErrorText("CreateWindowExW");
         return nullptr;
     }
-    scale = scaleForDpi(hwnd, windowDpi(hwnd));
+    scale = scaleOfWindow(hwnd, windowDpi(hwnd));
     fitClientArea(hwnd, width * scale, height * scale);
     return hwnd;
 }
