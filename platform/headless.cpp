@@ -77,3 +77,6 @@ int headlessRunOut() { return runOut; }
 void headlessOnWait(std::function<void()> hook) { waitHook = std::move(hook); }
 Canvas& headlessWindow() { return window; }
 const HeadlessCounters& headlessCounters() { return counters; }
+
+// This backend has no use for the screen description yet.
+void describeScreen(const ScreenDescription*) {}

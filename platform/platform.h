@@ -141,3 +141,59 @@ void setBackgroundMode(int mode);  // TRANSPARENT or OPAQUE
 // DT_VCENTER | DT_SINGLELINE), clipped to it, in the current font and colour.
 void drawTextInRect(const wchar_t* text, int left, int top, int right, int bottom,
                     unsigned format);
+
+// --- The screen description ---------------------------------------------
+// What the screen shows, in words and rectangles, for players who do not see
+// it or do not point at it: screen readers, keyboard play. The game makes it
+// from its own records (never from pixels) and hands it over with
+// describeScreen; what is drawn does not depend on it.
+
+constexpr int16_t DescribedBlack = 0;    // the black window before the first input
+constexpr int16_t DescribedWelcome = 1;  // the welcome picture
+constexpr int16_t DescribedSetup = 2;
+constexpr int16_t DescribedGame = 3;
+constexpr int16_t DescribedEnded = 4;    // the game has ended; the window closes next
+
+constexpr int16_t ControlButton = 1;  // a push button: Start, Close, Back, Restart, Next game
+constexpr int16_t ControlChoice = 2;  // one option of a setup row: chosen or not
+constexpr int16_t ControlCell = 3;    // one of the nine cells of the board
+
+constexpr int16_t CellEmpty = 0;
+constexpr int16_t CellNought = 1;
+constexpr int16_t CellCross = 2;
+
+struct DescribedControl {
+    int16_t kind = ControlButton;
+    // Where a click presses it: window pixels, all four edges inclusive. A
+    // click at the centre, (left + right) / 2 and (top + bottom) / 2, presses it.
+    int16_t left = 0, top = 0, right = 0, bottom = 0;
+    const char* name = "";   // UTF-8, as the picture shows it: "Easy", "Start", "Next game"
+    const char* group = "";  // choices: the row they belong to ("Difficulty"); else ""
+    bool chosen = false;     // choices: framed as the chosen option
+    bool enabled = true;     // false where a click does nothing now (Next game while playing)
+    int16_t row = 0, column = 0;  // cells: 1 to 3, top to bottom and left to right
+    int16_t content = CellEmpty;  // cells: CellEmpty, CellNought or CellCross
+};
+
+constexpr int kMaxDescribedControls = 20;
+
+struct ScreenDescription {
+    int16_t screen = DescribedBlack;
+    // In reading order: top to bottom, left to right; the nine cells in cell order.
+    int16_t controlCount = 0;
+    DescribedControl controls[kMaxDescribedControls];
+    const char* result = "";  // the banner's words, "You Win!", "You Lose...", "Tie"; "" while none
+    bool tallyShown = false;  // the game screen's tally, as it reads now
+    int16_t wins = 0, ties = 0, losses = 0;
+    const char* toMove = "";  // whose move it is, in words ("Your move"); "" where no move is due
+    // What has just changed, in words, to be said once ("You played the
+    // centre. The computer played the top left corner."); "" where nothing
+    // worth saying changed (a hover, a key that does nothing).
+    char announcement[256] = {};
+};
+
+// Called by the game after it has handled each message (and the computer's
+// answer to it), once when the window opens and once before it closes, from
+// the game's thread. The description and its strings are valid during the
+// call only: a backend copies what it keeps. A backend may ignore it.
+void describeScreen(const ScreenDescription* description);

@@ -923,3 +923,6 @@ void closeWindow() {
 void sleepMilliseconds(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
+
+// This backend has no use for the screen description yet.
+void describeScreen(const ScreenDescription*) {}

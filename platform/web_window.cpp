@@ -289,3 +289,6 @@ void closeWindow() {
 }
 
 void sleepMilliseconds(int milliseconds) { emscripten_sleep(static_cast<unsigned>(milliseconds)); }
+
+// This backend has no use for the screen description yet.
+void describeScreen(const ScreenDescription*) {}

@@ -464,3 +464,6 @@ void closeWindow() {
 }
 
 void sleepMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(std::max(milliseconds, 0))); }
+
+// This backend has no use for the screen description yet.
+void describeScreen(const ScreenDescription*) {}
