@@ -8,6 +8,7 @@
 #include "screens/board_view.h"
 #include "screens/button.h"
 #include "screens/scoreboard.h"
+#include "screens/screen_description.h"
 #include "screens/settings.h"
 
 // Also forgets the headless script, counters and hook; the window is empty
@@ -19,4 +20,5 @@ inline void resetGameGlobals() {
     outlineRestoreColor = rgb(255, 255, 255);
     canvasResize(*cellBackup.canvas, 0, 0);
     currentMessage = InputMessage();
+    forgetDescribedScreen();
 }
