@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
 
 // Drawn outside a batch, the picture waits until kPresentInterval after the last present.
-TEST(PresentRuleInterval, WaitsTheIntervalFromTheLastPresent) {
+TEST(PresentWait, WaitsTheIntervalFromTheLastPresent) {
     run("R");
     const auto interval = std::chrono::duration_cast<std::chrono::milliseconds>(kPresentInterval).count();
     EXPECT_EQ(millisecondsToPresent(Clock::now() - kPresentInterval), 0);

@@ -18,7 +18,7 @@ struct DpiCase {
     int scale;
 };
 
-TEST(WindowScale, FromDotsPerInchAndTheRoomOnTheDesktop) {
+TEST(ScaleRule, FromDotsPerInchAndTheRoomOnTheDesktop) {
     const DpiCase cases[] = {
         // Without a dpi the window is at its own size.
         {0, 0, 0, 1},
@@ -61,7 +61,7 @@ TEST(WindowScale, FromDotsPerInchAndTheRoomOnTheDesktop) {
 
 // Each game pixel is a scale x scale block; positions left of and above the window
 // belong to the blocks of negative game pixels.
-TEST(WindowScale, WindowPixelsToTheGamePixelWhoseBlockHoldsThem) {
+TEST(ScaleRule, WindowPixelsToTheGamePixelWhoseBlockHoldsThem) {
     const struct {
         int position, scale, gamePixel;
     } cases[] = {
@@ -76,7 +76,7 @@ TEST(WindowScale, WindowPixelsToTheGamePixelWhoseBlockHoldsThem) {
 }
 
 // NOUGHTS_SCALE chooses the scale when it is a whole number in range; anything else is no choice.
-TEST(WindowScale, OverrideFromTheEnvironment) {
+TEST(ScaleRule, OverrideFromTheEnvironment) {
     const struct {
         const char* value;  // null: unset
         int scale;
