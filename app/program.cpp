@@ -7,8 +7,8 @@
 
 #include "platform.h"
 #include "screens/game_screen.h"
+#include "screens/current_message.h"
 #include "screens/screen_description.h"
-#include "screens/settings.h"
 #include "screens/setup_screen.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "rules/game_settings.h"
 #include "screens/button.h"
-#include "screens/settings.h"
 
 // The game screen's buttons, where a press acts on them.
 constexpr ButtonRect kBack = {1, 1, 60, 33};

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "rules/game_settings.h"
 #include "screens/button.h"
-#include "screens/settings.h"
 
 // The options, close and start, where a press acts on them.
 constexpr ButtonRect kDifficultyEasy = {184, 123, 284, 172};
