@@ -3,6 +3,7 @@
 
 #include "backend.h"
 #include "headless.h"
+#include "input_message.h"
 
 namespace {
 
@@ -14,11 +15,6 @@ int runOut = 0;
 InputMessage lastPointer;
 bool recordingDescriptions = false;
 std::vector<HeadlessDescription> descriptions;
-
-bool passes(const InputMessage& message, int filter) {
-    bool isKey = message.kind == WM_KEYDOWN || message.kind == WM_KEYUP;
-    return (filter & (isKey ? kMessageKey : kMessageMouse)) != 0;
-}
 
 }  // namespace
 
