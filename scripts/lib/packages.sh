@@ -2,9 +2,9 @@
 # Sourced by the scripts in scripts/.
 
 # To build and run the game.
-PLAY_PACKAGES="build-essential cmake pkg-config libsdl2-dev libx11-dev libxi-dev libwayland-dev libdecor-0-plugin-1-cairo libspng-dev libfreetype-dev libfontconfig-dev fonts-arphic-uming fonts-dejavu-core"
+PLAY_PACKAGES="build-essential cmake pkg-config libsdl2-dev libx11-dev libxi-dev libwayland-dev libdecor-0-plugin-1-cairo libspng-dev libfreetype-dev libfontconfig-dev fonts-arphic-uming fonts-dejavu-core libatk1.0-dev libatk-bridge2.0-dev"
 # What only the tests and benchmarks need on top.
-TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libx11-dev libxtst-dev xdotool x11-utils x11-xserver-utils weston imagemagick desktop-file-utils appstream lintian file dpkg-dev man-db unzip"
+TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libx11-dev libxtst-dev xdotool x11-utils x11-xserver-utils weston imagemagick desktop-file-utils appstream lintian file dpkg-dev man-db unzip dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi"
 # The fuzzers: clang with libFuzzer and the sanitizers' runtime.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # The web page: Emscripten (with the node-acorn its optimizer needs), stb_image,
