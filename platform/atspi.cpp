@@ -119,6 +119,9 @@ std::string applicationName, frameName;
 
 gboolean takeSlot(gpointer);
 
+// How long after atk-bridge's start the first description is applied.
+constexpr guint kFirstWordsMs = 100;
+
 // With slotMutex held: something waits in the slot.
 void postSlot() {
     if (bridge != Bridge::On || idlePosted) return;
@@ -603,7 +606,11 @@ void runAccessibility(bool initiallyFocused) {
         if (on && bridge == Bridge::Starting) {
             bridge = Bridge::On;
             mainLoop = g_main_loop_new(nullptr, FALSE);
-            postSlot();
+            // atk-bridge sends only the events that the registry says someone
+            // listens for, and learns them from an answer that comes after its
+            // start: what is said before is lost. The first description waits.
+            idlePosted = true;
+            g_timeout_add(kFirstWordsMs, takeSlot, nullptr);
         } else {
             bridge = Bridge::Off;
             announcements.clear();

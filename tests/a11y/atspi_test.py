@@ -78,7 +78,7 @@ class Events:
         return shown, signalled
 
     def clear(self):
-        self.seen.clear()
+        self.seen = []
 
 
 class Program:
@@ -270,10 +270,203 @@ def run_probe(path):
     scaled.end()
 
 
+# --- The game ---------------------------------------------------------------
+
+# The places the announcements name, by cell (row - 1) * 3 + column - 1.
+PLACES = ["top left corner", "top middle", "top right corner", "middle left", "centre",
+          "middle right", "bottom left corner", "bottom middle", "bottom right corner"]
+LINES = [(0, 1, 2), (3, 4, 5), (6, 7, 8), (0, 3, 6), (1, 4, 7), (2, 5, 8), (0, 4, 8), (2, 4, 6)]
+RESULTS = {"win": ("You Win!", "You Win!"), "lose": ("You Lose...", "You Lose..."), "tie": ("Tie", "Tie.")}
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout
+
+
+def press_key(window, key):
+    xdotool("windowfocus", "--sync", window)
+    xdotool("key", key)
+
+
+def board_of(frame):
+    """The nine cells' accessibles and what their names say they hold."""
+    table = child_named(frame, "Board")
+    cells = [table.queryTable().getAccessibleAt(k // 3, k % 3) for k in range(9)]
+    return cells, [cell.name.rsplit(", ", 1)[-1] for cell in cells]
+
+
+def choose_cell(contents, mine, theirs, smart):
+    """Smart: win, block, centre, corners, edges. Otherwise a cell that neither wins nor blocks."""
+    empty = [k for k in range(9) if contents[k] == "empty"]
+
+    def completes(side, k):
+        return any(k in line and sum(contents[j] == side for j in line) == 2 and
+                   all(contents[j] in (side, "empty") for j in line) for line in LINES)
+    if smart:
+        for side in (mine, theirs):
+            for k in empty:
+                if completes(side, k):
+                    return k
+        for k in (4, 0, 2, 6, 8, 1, 3, 5, 7):
+            if k in empty:
+                return k
+    harmless = [k for k in empty if not completes(mine, k) and not completes(theirs, k)]
+    return (harmless or empty)[0]
+
+
+def said(events):
+    shown, signalled = events.announcements()
+    return shown, signalled
+
+
+def wait_heard(events, text, seconds=3):
+    """Whether text was said through both ways, within seconds."""
+    return wait_for(lambda: all(any(text in line for line in way) for way in said(events)), seconds)
+
+
+def act(control, events):
+    events.clear()
+    return click(control)
+
+
+def setup_names(frame):
+    return [describe(child)[:3] for child in children(frame)
+            if child.getRoleName() in ("push button", "toggle button")]
+
+
+def choose(frame, events, names):
+    for name in names:
+        control = child_named(frame, name)
+        group = control.description
+        act(control, events)
+        check(f"setup: \"{name}\" clicked is checked, and \"{group}: {name}.\" is said",
+              wait_heard(events, f"{group}: {name}.") and
+              wait_for(lambda: child_named(frame, name).getState().contains(pyatspi.STATE_CHECKED), 2))
+
+
+def play_one_game(game, events, smart, wanted):
+    """Plays one game by clicking cells; returns the result words the status bar reads."""
+    frame = game.frame()
+    moves = 0
+    while True:
+        status = child_named_role(frame, "status bar").name
+        if status.startswith("The computer's move"):
+            # Moving first, the computer waits for the game's next message: a key will do.
+            events.clear()
+            press_key(game.window, "space")
+            check(f"{wanted}: the computer's first move is said",
+                  wait_heard(events, "The computer played the"), said(events))
+            status = wait_for(lambda: child_named_role(frame, "status bar").name.startswith("Your move")
+                              and child_named_role(frame, "status bar").name, 2) or ""
+        if not status.startswith("Your move"):
+            break
+        cells, contents = board_of(frame)
+        k = choose_cell(contents, "nought", "cross", smart)
+        act(cells[k], events)
+        moves += 1
+        heard = wait_heard(events, f"You played the {PLACES[k]}.")
+        done = wait_for(lambda: board_of(frame)[1][k] == "nought", 2)
+        if not check(f"{wanted}: move {moves} at {PLACES[k]}: the cell reads nought and the move is said",
+                     heard and done, said(events)):
+            return ""
+        shown, _ = said(events)
+        text = " ".join(shown)
+        ended = any(words in text for words in ("You Win!", "You Lose...", "Tie."))
+        if not ended:
+            check(f"{wanted}: move {moves}: the computer's answer is said",
+                  wait_heard(events, "The computer played the"), said(events))
+    return child_named_role(frame, "status bar").name
+
+
+def child_named_role(parent, role):
+    for child in children(parent):
+        if child.getRoleName() == role:
+            return child
+    return None
+
+
+def run_game(path):
+    events = Events()
+    xdotool("mousemove", "0", "0")  # away from where the window appears
+    game = Program(path, "noughts")
+    if not check("the game's application is on the bus", game.app is not None):
+        game.end(1)
+        return
+    frame = game.frame()
+    window = game.window = xdotool("search", "--name", "^noughts$").split()[0]
+    check("the black window: a frame named after the program, and its invitation said",
+          describe(frame)[:2] == ("frame", "noughts") and
+          wait_heard(events, "Press any key to begin."), said(events))
+    press_key(window, "space")
+    check("a key shows the welcome, and says so", wait_heard(events, "Press any key to go on."),
+          said(events))
+    time.sleep(1.1)
+    press_key(window, "space")
+    check("the next key brings the setup screen's invitation",
+          wait_heard(events, "Pick one option in each row, then press Start."), said(events))
+    expected = [("push button", "Close", False), ("toggle button", "Easy", False),
+                ("toggle button", "Hard", False), ("toggle button", "You", False),
+                ("toggle button", "Computer", False), ("toggle button", "Nought", False),
+                ("toggle button", "Cross", False), ("push button", "Start", False)]
+    names = wait_for(lambda: setup_names(frame) == expected and setup_names(frame), 2) or setup_names(frame)
+    check("setup: the controls by name, none checked", names == expected, names)
+    start = child_named(frame, "Start")
+    check("setup: Start is not enabled before every row has a choice",
+          not start.getState().contains(pyatspi.STATE_ENABLED))
+    choose(frame, events, ["Easy", "You", "Nought"])
+    check("setup: one option checked in each row",
+          [n for _, n, c in setup_names(frame) if c] == ["Easy", "You", "Nought"], setup_names(frame))
+
+    # Each result in turn, by actions alone: the smart player beats the easy computer and
+    # ties with the hard one, the careless player loses to it.
+    plans = [("win", "Easy", True), ("lose", "Hard", False), ("tie", "Hard", True)]
+    difficulty = "Easy"
+    started = False
+    for wanted, level, smart in plans:
+        if level != difficulty:
+            act(child_named(frame, "Back"), events)
+            check(f"{wanted}: Back returns to the setup screen",
+                  wait_heard(events, "Back to the setup screen."), said(events))
+            choose(frame, events, [level, "You", "Nought"])  # Back forgets every choice
+            difficulty = level
+            started = False
+        for attempt in range(8):
+            if not started:
+                act(child_named(frame, "Start"), events)
+                started = True
+            else:
+                act(child_named(frame, "Next game"), events)
+            if not check(f"{wanted}: a new game is said",
+                         wait_heard(events, "New game: you play noughts, and "),
+                         said(events)):
+                return
+            frame = game.frame()
+            cells = [c.name for c in board_of(frame)[0]]
+            check(f"{wanted}: the board: nine empty cells named by row and column",
+                  cells == [f"row {r}, column {c}, empty" for r in (1, 2, 3) for c in (1, 2, 3)], cells)
+            status = play_one_game(game, events, smart, wanted)
+            if status.startswith(RESULTS[wanted][0]):
+                break
+        status_words, said_words = RESULTS[wanted]
+        check(f"{wanted}: the status bar reads the result and the tally",
+              status.startswith(status_words) and "Wins" in status, status)
+        check(f"{wanted}: the result and the tally are said",
+              wait_heard(events, said_words) and wait_heard(events, "Wins "), said(events))
+        cells, _ = board_of(frame)
+        check(f"{wanted}: no cell is enabled once the game is decided",
+              not any(c.getState().contains(pyatspi.STATE_ENABLED) for c in cells))
+    press_key(window, "Escape")
+    status = game.end()
+    check("Escape ends the game with status 0 and nothing on stderr",
+          status == 0 and game.errors == [], (status, game.errors))
+
+
 def main():
     part, path = sys.argv[1], sys.argv[2]
     if part == "probe":
         run_probe(path)
+    elif part == "game":
+        run_game(path)
     else:
         print(f"atspi_test.py: no part {part}", file=sys.stderr)
         return 2
