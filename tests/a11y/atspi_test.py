@@ -164,7 +164,8 @@ def probe_tree_and_places(probe, scale):
     check(f"scale {scale}: an application named after the program, with one frame of that name",
           probe.app.getRoleName() == "application" and probe.app.childCount == 1 and
           describe(frame)[:2] == ("frame", "window_probe"))
-    tree = [describe(child) for child in children(frame)]
+    tree = wait_for(lambda: [describe(child) for child in children(frame)] == PROBE_TREE and PROBE_TREE,
+                    2) or [describe(child) for child in children(frame)]
     check(f"scale {scale}: the frame holds the controls in reading order, then status and notification",
           tree == PROBE_TREE, tree)
     board = child_named(frame, "Board")
