@@ -46,7 +46,10 @@ def wait_for(condition, seconds):
     while True:
         while context.iteration(False):
             pass
-        value = condition()
+        try:
+            value = condition()
+        except GLib.Error:  # read while the tree was being rebuilt: its objects went away
+            value = None
         if value or time.monotonic() >= end:
             return value
         time.sleep(0.01)
