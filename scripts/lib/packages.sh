@@ -11,7 +11,7 @@ FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # the font and the tool that cuts it down, and the browser and node for its tests.
 WEB_PACKAGES="emscripten node-acorn libstb-dev fonts-arphic-uming fonttools python3 chromium nodejs"
 # The Windows build and its tests under Wine.
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest zip"
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest zip wixl msitools"
 WINE_PACKAGES="wine wine64"
 
 # install_missing PACKAGE...: installs the packages that are not installed yet,
