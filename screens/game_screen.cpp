@@ -6,6 +6,7 @@
 #include "rules/opponent.h"
 #include "screens/board_view.h"
 #include "screens/button.h"
+#include "screens/current_message.h"
 #include "screens/scoreboard.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "screens/settings.h"
+#include "rules/game_settings.h"
 
 // Plays one game from the settings, waiting for its own messages. Returns
 // ScreenSetup after back (settings Unset, tally zero), ScreenGame after

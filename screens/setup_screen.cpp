@@ -4,6 +4,7 @@
 #include "platform.h"
 #include "rules/board.h"
 #include "screens/button.h"
+#include "screens/current_message.h"
 
 namespace {
 

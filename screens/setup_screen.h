@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "screens/settings.h"
+#include "rules/game_settings.h"
 
 // Redraws the whole screen for currentMessage and acts on a left-button press.
 // Returns ScreenGame after Start with all three fields chosen, ScreenQuit after

@@ -5,10 +5,11 @@
 #include "headless.h"
 #include "platform.h"
 #include "rules/board.h"
+#include "rules/game_settings.h"
 #include "screens/board_view.h"
 #include "screens/button.h"
 #include "screens/scoreboard.h"
-#include "screens/settings.h"
+#include "screens/current_message.h"
 
 // Also forgets the headless script, counters and hook; the window is empty
 // until openWindow.
