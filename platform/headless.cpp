@@ -3,6 +3,7 @@
 
 #include "backend.h"
 #include "headless.h"
+#include "input_message.h"
 
 namespace {
 
@@ -12,11 +13,6 @@ std::function<void()> waitHook;
 HeadlessCounters counters;
 int runOut = 0;
 InputMessage lastPointer;
-
-bool passes(const InputMessage& message, int filter) {
-    bool isKey = message.kind == WM_KEYDOWN || message.kind == WM_KEYUP;
-    return (filter & (isKey ? kMessageKey : kMessageMouse)) != 0;
-}
 
 }  // namespace
 
