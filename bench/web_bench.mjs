@@ -24,8 +24,10 @@ async function messageCost(page, points) {
       const start = performance.now();
       for (let i = 0; i < 50; ++i) {
         const [x, y] = points[i % points.length];
-        canvas.dispatchEvent(new MouseEvent('mousemove', {
-          bubbles: true, clientX: box.left + x + 0.5, clientY: box.top + y + 0.5}));
+        canvas.dispatchEvent(new PointerEvent('pointermove', {
+          bubbles: true, isPrimary: true, pointerType: 'mouse', button: -1, buttons: 0,
+          clientX: box.left + (x + 0.5) * box.width / canvas.width,
+          clientY: box.top + (y + 0.5) * box.height / canvas.height}));
       }
       await null;  // the game is resumed first and handles all 50
       return (performance.now() - start) * 1000 / 50;
