@@ -307,7 +307,7 @@ EM_JS(void, webOpenLayer, (int width, int height), {
         var reads = [d.result, d.tally ? 'Wins ' + d.wins + ', ties ' + d.ties + ', losses ' + d.losses : "",
                      d.toMove].filter(function(words) { return words !== ""; });
         status.textContent = reads.map(function(words) {
-            return /[.!?]$/.test(words) ? words : words + '.';
+            return '.!?'.indexOf(words.charAt(words.length - 1)) >= 0 ? words : words + '.';
         }).join(' ');
         if (d.said !== "") {
             var words = make('p');
