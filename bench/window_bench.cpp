@@ -372,7 +372,7 @@ void flood(double setupUs) {
         long polls = 0;
         const layout::Rect frame = layout::frameOf(layout::kEasy);
         const bool shown = pollPixel(session.server.display(), session.window, frame.centreX(), frame.top, 10000,
-                                     equals, kGreen, at, polls);
+                                     equals, layout::kGreen, at, polls);
         if (shown) {
             ++kept;
             drains.push_back(msBetween(last, at));
