@@ -1,4 +1,6 @@
 // Whether a message costs more late in a long run: 100,000 messages of whole games, first and last 10,000 timed.
+//
+// Prints its figures on stdout as KEY=VALUE lines, for scripts/bench.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +63,7 @@ int main() {
     }
     const double first = std::chrono::duration<double, std::micro>(at[10 + kWindow] - at[10]).count() / kWindow;
     const double last = std::chrono::duration<double, std::micro>(at[n - 1] - at[n - 1 - kWindow]).count() / kWindow;
-    std::printf("growth: first %d messages %.2f us each, last %d %.2f us each, ratio %.2f\n", kWindow, first,
-                kWindow, last, last / first);
+    std::printf("growth_messages=%d\ngrowth_timed=%d\ngrowth_first_us=%.3f\ngrowth_last_us=%.3f\n", kMessages,
+                kWindow, first, last);
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "platform.h"
 #include "rules/board.h"
 #include "screens/game_screen.h"
-#include "screens/settings.h"
+#include "screens/current_message.h"
 #include "screens/setup_screen.h"
 
 namespace {

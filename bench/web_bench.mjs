@@ -1,14 +1,13 @@
-// Measures the game's page in headless Chromium and prints its rows of the benchmark table (Markdown).
+// Measures the game's page in headless Chromium and prints its figures as KEY=VALUE lines.
 //
-// Usage: node bench/web_bench.mjs WEB_DIR SETUP_US GAME_US COPY_US, the last
-// three the native figures of the same run (one setup-screen message, one
-// play message, a full-window copy), in microseconds.
+// Usage: node bench/web_bench.mjs WEB_DIR. Times are in the unit that ends
+// the key; scripts/bench sets them beside the same run's native figures.
 import path from 'node:path';
 
 import {launch, openGame, serve, settle, sleep} from '../tests/web/browser.mjs';
 import * as g from '../tests/web/game.mjs';
 
-const [webDir, nativeSetup, nativeGame, nativeCopy] = process.argv.slice(2);
+const [webDir] = process.argv.slice(2);
 const say = text => process.stderr.write(`${text}\n`);
 const median = values => [...values].sort((a, b) => a - b)[values.length >> 1];
 
@@ -25,8 +24,10 @@ async function messageCost(page, points) {
       const start = performance.now();
       for (let i = 0; i < 50; ++i) {
         const [x, y] = points[i % points.length];
-        canvas.dispatchEvent(new MouseEvent('mousemove', {
-          bubbles: true, clientX: box.left + x + 0.5, clientY: box.top + y + 0.5}));
+        canvas.dispatchEvent(new PointerEvent('pointermove', {
+          bubbles: true, isPrimary: true, pointerType: 'mouse', button: -1, buttons: 0,
+          clientX: box.left + (x + 0.5) * box.width / canvas.width,
+          clientY: box.top + (y + 0.5) * box.height / canvas.height}));
       }
       await null;  // the game is resumed first and handles all 50
       return (performance.now() - start) * 1000 / 50;
@@ -69,21 +70,13 @@ const idleTasks = (later.TaskDuration - before.TaskDuration) * 1000;
 await chromium.close();
 await server.close();
 
-const row = cells => console.log(`| ${cells.join(' | ')} |`);
-const us = t => `${t.toFixed(1)} µs`;
-const ratio = (a, b) => a / b;
-const holds = ok => (ok ? 'yes' : 'no');
-const load = median(loads);
-const r1 = ratio(setup, Number(nativeSetup));
-row(['Page: one setup-screen message (headless Chromium)', us(setup),
-     `native headless ${us(Number(nativeSetup))}`, `${r1.toFixed(2)}×`, '≤ 3×', holds(r1 <= 3)]);
-const r2 = ratio(game, Number(nativeGame));
-row(['Page: one play message, pointer within and between cells', us(game),
-     `native headless ${us(Number(nativeGame))}`, `${r2.toFixed(2)}×`, '—', '—']);
-row(['Page: presenting one frame (putImageData of the canvas)', us(present),
-     `native full-window copy ${us(Number(nativeCopy))}`,
-     `${ratio(present, Number(nativeCopy)).toFixed(2)}×`, '—', '—']);
-row(['Page: load to the black canvas from 127.0.0.1 (median of 5, no cache)', `${load.toFixed(0)} ms`,
-     '—', '—', '< 500 ms', holds(load < 500)]);
-row(['Page: script time over 3 s idle (Chromium metrics)', `${idleScript.toFixed(2)} ms`,
-     `all tasks ${idleTasks.toFixed(2)} ms`, '—', '< 5 ms', holds(idleScript < 5)]);
+const figures = {
+  page_setup_us: setup.toFixed(1),
+  page_game_us: game.toFixed(1),
+  page_present_us: present.toFixed(1),
+  page_loads: loads.length,
+  page_load_ms: median(loads).toFixed(0),
+  page_idle_script_ms: idleScript.toFixed(2),
+  page_idle_tasks_ms: idleTasks.toFixed(2),
+};
+for (const [key, value] of Object.entries(figures)) console.log(`${key}=${value}`);

@@ -1,10 +1,8 @@
 // The built game in a real window under Xvfb, measured: presents, latency, a flood of motions, idleness, start-up, memory.
 //
-// Prints rows of one Markdown table (| measure | figure | reference | ratio |
-// target | holds |), each figure beside a reference measured in the same run.
-// Usage: window_bench [--copy-us=C] [--setup-us=S]: one full-window copy and
-// one setup-screen message in microseconds, as message_bench measured them
-// (the presents are shown beside the copy, the flood beside the message).
+// Prints its figures on stdout as KEY=VALUE lines (times in the unit that ends
+// the key), for scripts/bench to set beside their references; notes on what
+// it saw go to stderr. A figure that could not be measured is left out.
 //
 // Times come from std::chrono::steady_clock (CLOCK_MONOTONIC), the clock the
 // trace library (game_trace.cpp, loaded with LD_PRELOAD) writes its times in.
@@ -13,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -62,15 +59,9 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
-struct Row {
-    std::string measure, figure, reference, ratio, target;
-    bool holds;
-};
-
-void print(const Row& row) {
-    std::printf("| %s | %s | %s | %s | %s | %s |\n", row.measure.c_str(), row.figure.c_str(),
-                row.reference.c_str(), row.ratio.c_str(), row.target.c_str(),
-                row.holds ? "yes" : "no");
+// One figure, as KEY=VALUE on a line of its own.
+void figure(const char* key, double value, int decimals = 3) {
+    std::printf("%s=%s\n", key, fixed(value, decimals).c_str());
     std::fflush(stdout);
 }
 
@@ -120,7 +111,9 @@ bool equals(uint32_t pixel, uint32_t than) { return pixel == than; }
 
 // --- A program on its own Xvfb ------------------------------------------
 
-class Session {
+// One run of a program (the game or the bare SDL window) on an Xvfb of its
+// own, from its start to the end of the object.
+class GameRun {
 public:
     // Starts Xvfb with the screen given (WIDTHxHEIGHTxDEPTH), then the
     // program in directory with the settings of extra, traced into tracePath
@@ -172,14 +165,14 @@ public:
 
 // Each step of the tour: the setup screen, a game of Easy with the player
 // first and the circle, its end.
-bool toSetupScreen(Session& session, const ScreenPictures& pictures) {
-    return session.reached(reachSetupScreen(*session.player, pictures));
+bool toSetupScreen(GameRun& run, const ScreenPictures& pictures) {
+    return run.reached(reachSetupScreen(*run.player, pictures));
 }
-bool toGameScreen(Session& session, const ScreenPictures& pictures) {
-    return session.reached(startGame(*session.player, pictures,
+bool toGameScreen(GameRun& run, const ScreenPictures& pictures) {
+    return run.reached(startGame(*run.player, pictures,
                                      {layout::kEasy, layout::kYouFirst, layout::kCircle}));
 }
-bool toGameOver(Session& session) { return session.reached(playToGameOver(*session.player)); }
+bool toGameOver(GameRun& run) { return run.reached(playToGameOver(*run.player)); }
 
 std::string tracePath(const char* name) {
     const char* directory = std::getenv("TMPDIR");
@@ -193,53 +186,53 @@ std::string tracePath(const char* name) {
 // Latency: 20 moves from off the board onto a cell of the game screen, each
 // a further millisecond after the last frame, so that they meet the
 // 16 ms present interval at every phase.
-double presentsAndLatency(double copyUs) {
+void presentsAndLatency() {
     ScreenPictures pictures;
     if (!pictures.read(kSourceDir)) {
         note("cannot read the pictures in " + kSourceDir + "/source");
-        return 0;
+        return;
     }
     const std::string path = tracePath("presents");
-    Session session;
-    if (!session.start(kGame, "noughts", path) || !toSetupScreen(session, pictures)) {
+    GameRun run;
+    if (!run.start(kGame, "noughts", path) || !toSetupScreen(run, pictures)) {
         note("the setup screen did not show");
-        return 0;
+        return;
     }
     sleepFor(200);
     const auto sweepStart = Clock::now();
     for (int i = 0; i < 100; ++i) {
-        session.moveTo(300 + 2 * (i % 2), 200);
+        run.moveTo(300 + 2 * (i % 2), 200);
         sleepFor(25);
     }
     const auto sweepEnd = Clock::now();
 
-    if (!toGameScreen(session, pictures)) {
+    if (!toGameScreen(run, pictures)) {
         note("the game screen did not show");
-        return 0;
+        return;
     }
     const int probeX = layout::highlightOf(0).left + 1, probeY = layout::highlightOf(0).top + 1;
-    const uint32_t plain = session.pixel(probeX, probeY);
+    const uint32_t plain = run.pixel(probeX, probeY);
     std::vector<double> latencies, behindPresent;
     long polls = 0;
     double pollingMs = 0;
     std::vector<std::pair<Clock::time_point, Clock::time_point>> moves;  // sent, seen
     for (int i = 0; i < 20; ++i) {
-        session.moveTo(layout::kRest.x, layout::kRest.y);  // off the board: the cell is restored
+        run.moveTo(layout::kRest.x, layout::kRest.y);  // off the board: the cell is restored
         Clock::time_point at;
         long restorePolls = 0;
-        if (!pollPixel(session.server, session.window, probeX, probeY, 1000, equals, plain, at,
+        if (!pollPixel(run.server, run.window, probeX, probeY, 1000, equals, plain, at,
                        restorePolls)) {
             note("the cell was not restored");
-            return 0;
+            return;
         }
         sleepFor(i);
         const auto sent = Clock::now();
-        session.moveTo(layout::kCells[0].centreX(), layout::kCells[0].centreY());
+        run.moveTo(layout::kCells[0].centreX(), layout::kCells[0].centreY());
         long movePolls = 0;
-        if (!pollPixel(session.server, session.window, probeX, probeY, 1000, differs, plain, at,
+        if (!pollPixel(run.server, run.window, probeX, probeY, 1000, differs, plain, at,
                        movePolls)) {
             note("the highlight did not show");
-            return 0;
+            return;
         }
         latencies.push_back(msBetween(sent, at));
         polls += movePolls;
@@ -248,8 +241,8 @@ double presentsAndLatency(double copyUs) {
     }
     const double pollMs = pollingMs / static_cast<double>(polls);
 
-    session.server.tap(0xff1b);  // Escape: the game ends and the trace is complete
-    session.process.waitForExit(2000);
+    run.server.tap(0xff1b);  // Escape: the game ends and the trace is complete
+    run.process.waitForExit(2000);
     const Trace trace = readTrace(path);
     std::remove(path.c_str());
 
@@ -267,68 +260,61 @@ double presentsAndLatency(double copyUs) {
     }
     if (durations.empty()) {
         note("no presents were traced (is " + kTraceLibrary + " loadable?)");
-        return 0;
+        return;
     }
     const double present = median(durations);
     note("presents: " + std::to_string(durations.size()) + " traced, median " +
          fixed(present, 3) + " ms, 95th percentile " + fixed(quantile(durations, 0.95), 3) +
          " ms, worst " + fixed(worst(durations), 3) + " ms");
-    print({"Presenting one frame (574 × 468, setup screen, " + std::to_string(durations.size()) +
-               " frames)",
-           "median " + fixed(present, 2) + " ms (95th pct " +
-               fixed(quantile(durations, 0.95), 2) + ", worst " + fixed(worst(durations), 2) + ")",
-           copyUs > 0 ? "full-window copy " + fixed(copyUs / 1000, 3) + " ms" : "—",
-           copyUs > 0 ? fixed(present * 1000 / copyUs, 1) + "×" : "—", "median < 1 ms",
-           present < 1.0});
+    figure("present_frames", static_cast<double>(durations.size()), 0);
+    figure("present_median_ms", present);
+    figure("present_p95_ms", quantile(durations, 0.95));
+    figure("present_worst_ms", worst(durations));
 
-    const double limit = 16.0 + present + pollMs;
     note("latency: median " + fixed(median(latencies), 2) + " ms, worst " + fixed(worst(latencies), 2) +
          " ms; the screen was polled every " + fixed(pollMs * 1000, 0) +
          " us; the frame was seen a median " + fixed(median(behindPresent), 3) +
          " ms after its present had ended (Xvfb and polling)");
-    print({"A change reaches the screen: XTest motion onto a cell to the highlight seen (20 moves)",
-           "median " + fixed(median(latencies), 2) + " ms, worst " + fixed(worst(latencies), 2) + " ms",
-           "16 ms + present " + fixed(present, 2) + " ms + poll " + fixed(pollMs, 3) +
-               " ms = " + fixed(limit, 2) + " ms",
-           fixed(worst(latencies) / limit, 2) + "×", "worst ≤ 16 ms + one present + one poll",
-           worst(latencies) <= limit});
-    return present;
+    figure("latency_moves", static_cast<double>(latencies.size()), 0);
+    figure("latency_median_ms", median(latencies));
+    figure("latency_worst_ms", worst(latencies));
+    figure("latency_poll_ms", pollMs, 4);
 }
 
 // 3,000 synced XTest motions over the setup screen, then a press and release
 // on Easy: its frame must show. Three runs.
-void flood(double setupUs) {
+void flood() {
     ScreenPictures pictures;
     if (!pictures.read(kSourceDir)) return;
     constexpr int kMotions = 3000;
     constexpr int kRuns = 3;
     int kept = 0;
     std::vector<double> drains, sendRates, handled, busyGaps;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int round = 0; round < kRuns; ++round) {
         const std::string path = tracePath("flood");
-        Session session;
-        if (!session.start(kGame, "noughts", path) || !toSetupScreen(session, pictures)) {
+        GameRun run;
+        if (!run.start(kGame, "noughts", path) || !toSetupScreen(run, pictures)) {
             note("the setup screen did not show");
             return;
         }
         sleepFor(300);
         const auto first = Clock::now();
-        for (int i = 0; i < kMotions; ++i) session.moveTo(100 + i % 2, 200);
+        for (int i = 0; i < kMotions; ++i) run.moveTo(100 + i % 2, 200);
         const auto last = Clock::now();
-        session.moveTo(layout::kEasy.centreX(), layout::kEasy.centreY());
-        session.server.button(1, true);
-        session.server.button(1, false);
+        run.moveTo(layout::kEasy.centreX(), layout::kEasy.centreY());
+        run.server.button(1, true);
+        run.server.button(1, false);
         Clock::time_point at;
         long polls = 0;
         const layout::Rect frame = layout::frameOf(layout::kEasy);
-        const bool shown = pollPixel(session.server, session.window, frame.centreX(), frame.top, 10000,
+        const bool shown = pollPixel(run.server, run.window, frame.centreX(), frame.top, 10000,
                                      equals, layout::kGreen, at, polls);
         if (shown) {
             ++kept;
             drains.push_back(msBetween(last, at));
         }
-        session.server.tap(0xff1b);
-        session.process.waitForExit(2000);
+        run.server.tap(0xff1b);
+        run.process.waitForExit(2000);
         const Trace trace = readTrace(path);
         std::remove(path.c_str());
         std::vector<long long> during;
@@ -341,29 +327,22 @@ void flood(double setupUs) {
         for (size_t i = 1; i < during.size(); ++i)
             gaps.push_back(static_cast<double>(during[i] - during[i - 1]) / 1e3);
         busyGaps.push_back(median(gaps));
-        note("flood run " + std::to_string(run + 1) + ": " + std::to_string(kMotions) +
+        note("flood run " + std::to_string(round + 1) + ": " + std::to_string(kMotions) +
              " motions in " + fixed(sendMs, 1) + " ms, " + std::to_string(during.size()) +
              " handled meanwhile (median " + fixed(median(gaps), 1) +
              " us apart); the click " +
              (shown ? "showed its frame " + fixed(msBetween(last, at), 1) + " ms after the last motion"
                     : "was lost"));
     }
-    print({"Flood: 3,000 motions then a click on an option, " + std::to_string(kRuns) + " runs",
-           "click kept " + std::to_string(kept) + "/" + std::to_string(kRuns) +
-               (drains.empty() ? std::string()
-                               : ", frame " + fixed(worst(drains), 0) + " ms after the last motion (worst)"),
-           "—", "—", "click kept in every run; drained ≤ 2 s",
-           kept == kRuns && worst(drains) <= 2000});
-    std::string reference = "XTest delivered " + fixed(median(sendRates), 0) + "/s";
-    if (setupUs > 0) reference += " (headless capacity " + fixed(1e6 / setupUs, 0) + "/s)";
+    figure("flood_runs", kRuns, 0);
+    figure("flood_motions", kMotions, 0);
+    figure("flood_clicks_kept", kept, 0);
+    if (!drains.empty()) figure("flood_drain_worst_ms", worst(drains), 1);
+    figure("flood_sent_per_s", median(sendRates), 0);
+    figure("flood_handled_while_sent", median(handled), 0);
     // Back to back while the queue is full: the median gap between two
     // setup messages is what one costs in the real program.
-    const double capacity = 1e6 / median(busyGaps);
-    print({"Flood: setup messages the game handles per second, as XTest sends motions",
-           fixed(capacity, 0) + "/s (one per " + fixed(median(busyGaps), 0) + " µs; " +
-               fixed(median(handled), 0) + " of 3,000 handled while they came)",
-           reference, fixed(capacity / median(sendRates), 2) + "×",
-           "≥ 1,000/s, a 1 kHz mouse (XTest sends faster than any mouse)", capacity >= 1000});
+    figure("flood_message_gap_us", median(busyGaps), 1);
 }
 
 // Context switches over 3 s with nothing happening, after 500 ms for the
@@ -382,24 +361,24 @@ void idle() {
     if (!pictures.read(kSourceDir)) return;
     long bareSwitches = -1;
     {
-        Session bare;
+        GameRun bare;
         if (bare.start(kBare, "bare_sdl", "")) bareSwitches = idleSwitches(bare.process);
     }
-    Session session;
-    if (!session.start(kGame, "noughts", "")) return;
-    auto over3s = [&] { return idleSwitches(session.process); };
+    GameRun run;
+    if (!run.start(kGame, "noughts", "")) return;
+    auto over3s = [&] { return idleSwitches(run.process); };
     long setup = -1, game = -1, over = -1;
-    if (toSetupScreen(session, pictures)) setup = over3s();
-    if (toGameScreen(session, pictures)) {
-        session.moveTo(layout::kCells[0].centreX(), layout::kCells[0].centreY());
+    if (toSetupScreen(run, pictures)) setup = over3s();
+    if (toGameScreen(run, pictures)) {
+        run.moveTo(layout::kCells[0].centreX(), layout::kCells[0].centreY());
         game = over3s();
-        if (toGameOver(session)) over = over3s();
+        if (toGameOver(run)) over = over3s();
     }
-    auto shown = [](long n) { return n < 0 ? std::string("not reached") : std::to_string(n); };
-    print({"Idle 3 s: context switches on the setup screen / game screen / game-over wait",
-           shown(setup) + " / " + shown(game) + " / " + shown(over),
-           "bare SDL window: " + shown(bareSwitches), "—", "0 / 0 / 0",
-           setup == 0 && game == 0 && over == 0});
+    // -1: that wait was not reached.
+    figure("idle_bare_switches", static_cast<double>(bareSwitches), 0);
+    figure("idle_setup_switches", static_cast<double>(setup), 0);
+    figure("idle_game_switches", static_cast<double>(game), 0);
+    figure("idle_game_over_switches", static_cast<double>(over), 0);
 }
 
 // Start-up: exec to the map of the window, 21 runs of each program in
@@ -413,19 +392,19 @@ void startupAndMemory() {
     constexpr int kTours = 3;
     std::vector<double> bareStart, gameStart, bareMemory, gameMemory;
     for (int run = 0; run < kStarts; ++run) {
-        Session bare;
+        GameRun bare;
         if (!bare.start(kBare, "bare_sdl", "")) return;
         bareStart.push_back(bare.startMs);
-        Session game;
+        GameRun game;
         if (!game.start(kGame, "noughts", "")) return;
         gameStart.push_back(game.startMs);
     }
     for (int run = 0; run < kTours; ++run) {
-        Session bare;
+        GameRun bare;
         if (!bare.start(kBare, "bare_sdl", "")) return;
         sleepFor(500);
         bareMemory.push_back(static_cast<double>(bare.process.peakMemoryKb()));
-        Session game;
+        GameRun game;
         if (!game.start(kGame, "noughts", "")) return;
         if (!toSetupScreen(game, pictures) || !toGameScreen(game, pictures)) {
             note("the game screen did not show");
@@ -439,28 +418,27 @@ void startupAndMemory() {
     note("start-up, bare SDL window: " + fixed(quantile(bareStart, 0), 1) + " to " +
          fixed(worst(bareStart), 1) + " ms; the game: " + fixed(quantile(gameStart, 0), 1) + " to " +
          fixed(worst(gameStart), 1) + " ms");
-    print({"Start-up: exec to the window mapped (median of " + std::to_string(kStarts) + ")",
-           fixed(ours, 1) + " ms", "bare SDL window " + fixed(bare, 1) + " ms",
-           fixed(ours / bare, 2) + "×", "≤ 1.2×", ours <= 1.2 * bare});
-    const double bareMb = median(bareMemory) / 1024, oursMb = median(gameMemory) / 1024;
-    print({"Peak resident memory (VmHWM, median of " + std::to_string(kTours) + ")",
-           fixed(oursMb, 1) + " MiB", "bare SDL window " + fixed(bareMb, 1) + " MiB",
-           "+" + fixed(oursMb - bareMb, 1) + " MiB", "≤ reference + 10 MiB", oursMb <= bareMb + 10});
+    figure("start_runs", kStarts, 0);
+    figure("start_game_ms", ours, 2);
+    figure("start_bare_ms", bare, 2);
+    figure("memory_runs", kTours, 0);
+    figure("memory_game_mib", median(gameMemory) / 1024, 2);
+    figure("memory_bare_mib", median(bareMemory) / 1024, 2);
 }
 
 // Presents at scale 2 (NOUGHTS_SCALE=2, a window of 1148 x 936): 100 motions
-// 25 ms apart over the setup screen, one present each, beside the 1x present.
-void presentsAtScaleTwo(double singlePresentMs) {
+// 25 ms apart over the setup screen, one present each.
+void presentsAtScaleTwo() {
     const std::string path = tracePath("presents-2x");
-    Session session;
-    if (!session.start(kGame, "noughts", path, "1600x1200x24", {"NOUGHTS_SCALE=2"})) return;
-    session.moveTo(200, 200);
+    GameRun run;
+    if (!run.start(kGame, "noughts", path, "1600x1200x24", {"NOUGHTS_SCALE=2"})) return;
+    run.moveTo(200, 200);
     sleepFor(1200);  // the welcome picture's pause
-    session.moveTo(204, 200);
+    run.moveTo(204, 200);
     sleepFor(300);
     const auto sweepStart = Clock::now();
     for (int i = 0; i < 100; ++i) {
-        session.moveTo(600 + 4 * (i % 2), 400);
+        run.moveTo(600 + 4 * (i % 2), 400);
         sleepFor(25);
     }
     const auto sweepEnd = Clock::now();
@@ -474,31 +452,18 @@ void presentsAtScaleTwo(double singlePresentMs) {
         return;
     }
     const double present = median(durations);
-    print({"Presenting one frame at scale 2 (1148 × 936, setup screen, " +
-               std::to_string(durations.size()) + " frames)",
-           "median " + fixed(present, 2) + " ms (95th pct " + fixed(quantile(durations, 0.95), 2) +
-               ", worst " + fixed(worst(durations), 2) + ")",
-           singlePresentMs > 0 ? "1× present " + fixed(singlePresentMs, 2) + " ms" : "—",
-           singlePresentMs > 0 ? fixed(present / singlePresentMs, 1) + "×" : "—",
-           "≤ 4× (4× the pixels), median < 4 ms",
-           present < 4.0 && (singlePresentMs <= 0 || present <= 4 * singlePresentMs)});
-}
-
-double argument(int argc, char** argv, const char* name) {
-    const size_t length = std::strlen(name);
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], name, length) == 0) return std::atof(argv[i] + length);
-    return 0;
+    figure("present_2x_frames", static_cast<double>(durations.size()), 0);
+    figure("present_2x_median_ms", present);
+    figure("present_2x_p95_ms", quantile(durations, 0.95));
+    figure("present_2x_worst_ms", worst(durations));
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const double copyUs = argument(argc, argv, "--copy-us=");
-    const double setupUs = argument(argc, argv, "--setup-us=");
-    const double present = presentsAndLatency(copyUs);
-    presentsAtScaleTwo(present);
-    flood(setupUs);
+int main() {
+    presentsAndLatency();
+    presentsAtScaleTwo();
+    flood();
     idle();
     startupAndMemory();
     return 0;

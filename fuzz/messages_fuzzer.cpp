@@ -13,7 +13,7 @@
 #include "screens/board_view.h"
 #include "screens/button.h"
 #include "screens/scoreboard.h"
-#include "screens/settings.h"
+#include "screens/current_message.h"
 #include "tests/game_state.h"
 #include "text.h"
 

@@ -1,4 +1,4 @@
-// What each backend gives the shared drawing code: the window's canvas.
+// The window's canvas as the shared drawing code reaches it: defined by present_rule.cpp for the window backends, by headless.cpp for the tests.
 #pragma once
 
 struct Canvas;

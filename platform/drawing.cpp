@@ -7,8 +7,9 @@
 
 #include "backend.h"
 #include "canvas.h"
-#include "png.h"
+#include "picture_cache.h"
 #include "platform.h"
+#include "png.h"
 #include "text.h"
 
 #ifdef _WIN32
@@ -23,8 +24,6 @@
 
 namespace {
 
-void forget(IMAGE* image);
-
 // Null while the window is the working target.
 IMAGE* workingImage = nullptr;
 
@@ -33,7 +32,7 @@ IMAGE* workingImage = nullptr;
 template <typename Step>
 void onTarget(bool draws, Step step) {
     if (workingImage != nullptr) {
-        if (draws) forget(workingImage);
+        if (draws) forgetPicture(workingImage);
         step(*workingImage->canvas);
         return;
     }
@@ -103,104 +102,24 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 #endif
 
-// The last few pictures decoded, with the file bytes they came from. A file
-// is read in full on every load, and decoded again only when its bytes differ
-// from every one kept here, so a changed file shows at its next load. A kept
-// picture's pixels are lent to the image loaded from it, not copied, and come
-// back when that image is released; drawing on or grabbing into the image
-// keeps them there and the picture is decoded again at its next load.
-struct DecodedPicture {
-    std::vector<uint8_t> bytes;
-    Canvas image;
-    IMAGE* lentTo = nullptr;
-};
-// Two: the setup and game pictures, which are loaded again and again.
-constexpr size_t kKeptPictures = 2;
-constexpr size_t kLargestKeptPixels = 4u << 20;  // larger pictures are decoded every time
-// Never destroyed: images that live until exit (the board view's) give their
-// pixels back from their own destructors, in whatever order statics go.
-std::array<DecodedPicture, kKeptPictures>& keptPictures = *new std::array<DecodedPicture, kKeptPictures>;
-size_t nextKept = 0;
-
-// The bytes of the last file that would not decode, so that a broken picture
-// loaded for every message is not decoded again each time.
-std::vector<uint8_t>& undecodable = *new std::vector<uint8_t>;
-
-bool sameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-DecodedPicture* findKept(const std::vector<uint8_t>& bytes) {
-    for (DecodedPicture& kept : keptPictures)
-        if (!kept.bytes.empty() && kept.lentTo == nullptr && sameBytes(kept.bytes, bytes)) return &kept;
-    return nullptr;
-}
-
-// The picture just decoded into image, kept as lent to it.
-void keep(std::vector<uint8_t>& bytes, IMAGE* image) {
-    if (image->canvas->pixels.size() > kLargestKeptPixels) return;
-    DecodedPicture& slot = keptPictures[nextKept];
-    nextKept = (nextKept + 1) % kKeptPictures;
-    slot.bytes.swap(bytes);
-    slot.image.width = image->canvas->width;
-    slot.image.height = image->canvas->height;
-    slot.image.pixels.clear();
-    slot.lentTo = image;
-}
-
-// image is released or loaded again: the pixels it was lent go back.
-void giveBack(IMAGE* image) {
-    for (DecodedPicture& kept : keptPictures)
-        if (kept.lentTo == image) {
-            kept.image.pixels.swap(image->canvas->pixels);
-            kept.lentTo = nullptr;
-        }
-}
-
-// image is about to change: the pixels it was lent stay with it.
-void forget(IMAGE* image) {
-    for (DecodedPicture& kept : keptPictures)
-        if (kept.lentTo == image) {
-            kept.bytes.clear();
-            kept.lentTo = nullptr;
-        }
-}
-
 }  // namespace
 
 IMAGE::IMAGE() : canvas(new Canvas) {}
 
 IMAGE::~IMAGE() {
     if (workingImage == this) workingImage = nullptr;
-    giveBack(this);
+    giveBackPicture(this);
     delete canvas;
 }
 
 void loadImage(IMAGE* image, const char* path, int, int) {
     static std::vector<uint8_t> bytes;  // reused: the setup picture is loaded for every message
-    Canvas& canvas = *image->canvas;
-    giveBack(image);
+    giveBackPicture(image);
     if (!readFile(localPath(path), bytes)) {
-        canvasResize(canvas, 0, 0);
+        canvasResize(*image->canvas, 0, 0);
         return;
     }
-    if (DecodedPicture* kept = findKept(bytes)) {
-        canvas.width = kept->image.width;
-        canvas.height = kept->image.height;
-        canvas.pixels.swap(kept->image.pixels);
-        kept->lentTo = image;
-        return;
-    }
-    if (!bytes.empty() && sameBytes(bytes, undecodable)) {
-        canvasResize(canvas, 0, 0);
-        return;
-    }
-    if (decodePng(bytes.data(), bytes.size(), canvas)) {
-        keep(bytes, image);
-    } else {
-        canvasResize(canvas, 0, 0);
-        undecodable.swap(bytes);
-    }
+    loadPicture(bytes, image);
 }
 
 void putImage(int x, int y, const IMAGE* image, uint32_t) {
@@ -210,7 +129,7 @@ void putImage(int x, int y, const IMAGE* image, uint32_t) {
 }
 
 void grabImage(IMAGE* image, int x, int y, int w, int h) {
-    forget(image);
+    forgetPicture(image);
     onTarget(false, [&](Canvas& source) { canvasGrab(*image->canvas, source, x, y, w, h); });
 }
 

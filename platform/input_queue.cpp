@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "input_message.h"
+
 namespace {
 
 std::mutex queueMutex;
@@ -11,11 +13,6 @@ std::condition_variable queueFilled;
 InputMessage queue[kInputQueueCapacity];
 int queueHead = 0;
 int queueCount = 0;
-
-bool passes(const InputMessage& message, int filter) {
-    const bool isKey = message.kind == WM_KEYDOWN || message.kind == WM_KEYUP;
-    return (filter & (isKey ? kMessageKey : kMessageMouse)) != 0;
-}
 
 // A full queue loses a motion, but any other message (a press, a release, a
 // wheel notch, a key) takes the place of the newest motion held, which is lost

@@ -1,4 +1,4 @@
-// What both PNG decoders share: the picture size check, the composite over black, decodePng's clean-up.
+// What the PNG decoders (libspng, stb_image, WIC) share: the size check, the composite over black, the clean-up.
 #include "png_common.h"
 
 #include "canvas.h"

@@ -1,4 +1,4 @@
-// What both PNG decoders share: the limits on a file's chunks and picture, the composite over black.
+// What the PNG decoders (libspng, stb_image, WIC) share: the limits on chunks and pictures, the composite over black.
 #pragma once
 
 #include <cstddef>

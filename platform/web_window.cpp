@@ -3,9 +3,12 @@
 // Implements:
 // - openWindow: the page's canvas #noughts at width x height, black, focused,
 //   the page titled with the program's name.
-// - waitForMessage (input_queue.cpp): the page's mouse and key events become
-//   messages with Windows message numbers and virtual-key codes, positions in
-//   canvas pixels; a key message carries the last pointer position. The
+// - waitForMessage (input_queue.cpp): the page's pointer events (mouse, touch
+//   and pen alike) and key events become messages with Windows message
+//   numbers and virtual-key codes, positions in canvas pixels at whatever size
+//   the page shows the canvas; a tap is a motion, a left press and a left
+//   release; a key message carries the last pointer position. Escape counts
+//   wherever the focus is on the page. The
 //   queue's wait unwinds the game's stack and is resumed by the event that
 //   fills the queue, never by polling.
 // - Presents under the present rule (present_rule.cpp), each one
@@ -15,7 +18,7 @@
 // - sleepMilliseconds: the game sleeps until a browser timer resumes it; the
 //   page goes on collecting input meanwhile.
 // - closeWindow (Escape, the game's close buttons, the entry function's end):
-//   the canvas gives way to one line saying the game has ended, with a link
+//   the stage around the canvas gives way to one line saying the game has ended, with a link
 //   that starts it again.
 // The page has no close box, no caption bar and no minimise box; right
 // clicks open no menu, and the wheel and the arrow keys do not scroll the page
@@ -84,32 +87,60 @@ EM_JS(void, webOpenWindow, (int width, int height), {
                ((buttons & 4) ? 8 : 0) | ((buttons & 2) ? 16 : 0);
     }
     // Canvas pixels, also when the page shows the canvas scaled.
-    function send(kind, event, keyCode, extra, wheel) {
+    // buttons: those held, when not the event's own.
+    function send(kind, event, keyCode, extra, wheel, buttons) {
         var box = canvas.getBoundingClientRect();
         var x = 0, y = 0;
         if (event.clientX !== undefined && box.width > 0 && box.height > 0) {
             x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
             y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
         }
-        var buttons = event.buttons === undefined ? 0 : event.buttons;
+        if (buttons === undefined) buttons = event.buttons === undefined ? 0 : event.buttons;
         web.input(kind, x, y, keyCode, flags(event, buttons) | extra, wheel);
     }
-    function listen(type, handler, options) {
-        canvas.addEventListener(type, handler, options);
-        web.listeners.push([type, handler, options]);
+    function listen(type, handler, options, target) {
+        target = target || canvas;
+        target.addEventListener(type, handler, options);
+        web.listeners.push([target, type, handler, options]);
     }
-    listen('mousemove', function(event) { send(0x0200, event, 0, 0, 0); });
-    listen('mousedown', function(event) {
-        var kinds = [0x0201, 0x0207, 0x0204];
-        if (event.button > 2) return;
+    // Mouse, touch and pen take one path. A finger or a pen touching down is
+    // a motion to the point and the left button's press; lifting it, the
+    // release. Only the first finger counts: another one touching the screen
+    // meanwhile sends nothing. Touch and pen get no implicit capture, so that, as for
+    // the mouse, nothing comes while the pointer is off the canvas.
+    var downKinds = [0x0201, 0x0207, 0x0204];
+    var upKinds = [0x0202, 0x0208, 0x0205];
+    var buttonBits = [1, 4, 2];
+    function onCanvas(event) {
+        var box = canvas.getBoundingClientRect();
+        return event.clientX >= box.left && event.clientX < box.right &&
+               event.clientY >= box.top && event.clientY < box.bottom;
+    }
+    // A press or release of event.button, whether it came as pointerdown,
+    // pointerup or, with another button held, as pointermove.
+    function button(event) {
+        var bit = buttonBits[event.button];
+        if (bit === undefined || !onCanvas(event)) return;
+        var pressed = (event.buttons & bit) !== 0;
+        send(pressed ? downKinds[event.button] : upKinds[event.button], event, 0, 0, 0);
+    }
+    listen('pointerdown', function(event) {
+        if (!event.isPrimary) return;
         event.preventDefault();  // no text selection, no middle-button scrolling
+        if (event.pointerType !== 'mouse' && canvas.hasPointerCapture(event.pointerId))
+            canvas.releasePointerCapture(event.pointerId);
         canvas.focus();
-        send(kinds[event.button], event, 0, 0, 0);
+        if (event.pointerType !== 'mouse' && event.button === 0 && onCanvas(event))
+            send(0x0200, event, 0, 0, 0, 0);  // the motion there, no button held yet
+        button(event);
     });
-    listen('mouseup', function(event) {
-        var kinds = [0x0202, 0x0208, 0x0205];
-        if (event.button > 2) return;
-        send(kinds[event.button], event, 0, 0, 0);
+    listen('pointermove', function(event) {
+        if (!event.isPrimary || !onCanvas(event)) return;
+        if (event.button !== -1) button(event);
+        else send(0x0200, event, 0, 0, 0);
+    });
+    listen('pointerup', function(event) {
+        if (event.isPrimary) button(event);
     });
     listen('contextmenu', function(event) { event.preventDefault(); });
     listen('wheel', function(event) {
@@ -125,6 +156,14 @@ EM_JS(void, webOpenWindow, (int width, int height), {
     }
     listen('keydown', function(event) { key(0x0100, event); });
     listen('keyup', function(event) { key(0x0101, event); });
+    // Escape quits wherever the focus is on the page; while the canvas has
+    // it, its own listeners above take every key.
+    function escape(event) {
+        if (event.keyCode === 27 && event.target !== canvas)
+            key(event.type === 'keydown' ? 0x0100 : 0x0101, event);
+    }
+    listen('keydown', escape, undefined, document);
+    listen('keyup', escape, undefined, document);
     canvas.focus();
 });
 
@@ -189,7 +228,7 @@ EM_JS(void, webCloseWindow, (), {
     if (!web || web.closed) return;
     web.closed = true;
     clearTimeout(web.timer);
-    web.listeners.forEach(function(l) { web.canvas.removeEventListener(l[0], l[1], l[2]); });
+    web.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2], l[3]); });
     var ended = document.createElement('p');
     ended.id = 'ended';
     ended.appendChild(document.createTextNode('The game has ended. '));
@@ -197,7 +236,7 @@ EM_JS(void, webCloseWindow, (), {
     again.href = location.pathname + location.search;
     again.textContent = 'Play again';
     ended.appendChild(again);
-    web.canvas.replaceWith(ended);
+    (document.getElementById('stage') || web.canvas).replaceWith(ended);
 });
 
 // --- Called by the page ----------------------------------------------------

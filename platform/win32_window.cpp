@@ -34,17 +34,19 @@
 #include "input_queue.h"
 #include "platform.h"
 #include "present_rule.h"
+#include "input_message.h"
+#include "win32_names.h"
+#include "win32_size.h"
 #include "window_scale.h"
+#include "window_thread.h"
 #include "windows_api.h"  // after our headers: its macros take over some of their names
 #include "gdi_bitmap.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,10 +88,6 @@ int gameWidth = 0;
 int gameHeight = 0;
 Clock::time_point lastPresent;
 bool timerArmed = false;
-
-int16_t toInt16(int value) {
-    return static_cast<int16_t>(std::clamp(value, INT16_MIN, static_cast<int>(INT16_MAX)));
-}
 
 // A mouse message: position from lParam (client pixels, then game pixels)
 // unless given, buttons and modifiers from the MK_* flags.
@@ -193,45 +191,6 @@ void schedule(HWND hwnd) {
     ExitProcess(status);
 }
 
-// Makes the client area exactly width x height: a caption that wraps, a
-// theme's borders or another DPI's metrics can change it, so the outer size
-// is corrected by what is missing.
-void fitClientArea(HWND hwnd, int width, int height) {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    if (client.right == width && client.bottom == height) return;
-    RECT outer{};
-    GetWindowRect(hwnd, &outer);
-    SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left + width - client.right,
-                 outer.bottom - outer.top + height - client.bottom,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// The scale for dpi, as large as fits in the work area of the window's
-// monitor; NOUGHTS_SCALE wins.
-int scaleOfWindow(HWND hwnd, int dpi) {
-    if (const int wanted = scaleOverride(); wanted != 0) return wanted;
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
-        return scaleForDpi(dpi, gameWidth, gameHeight, 0, 0);
-    return scaleForDpi(dpi, gameWidth, gameHeight, monitor.rcWork.right - monitor.rcWork.left,
-                       monitor.rcWork.bottom - monitor.rcWork.top);
-}
-
-// The DPI of the window's monitor (GetDpiForWindow, Windows 10), else the system's.
-int windowDpi(HWND hwnd) {
-    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
-    const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowCall>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow != nullptr)
-        if (const UINT dpi = getDpiForWindow(hwnd); dpi != 0) return static_cast<int>(dpi);
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
-}
-
 // Set by closeWindow before it stops the window thread: any other end of the
 // message loop means the window was lost.
 std::atomic<bool> closing{false};
@@ -301,7 +260,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
                          suggested->right - suggested->left, suggested->bottom - suggested->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
-            scale = scaleOfWindow(hwnd, HIWORD(wParam));
+            scale = scaleOfWindow(hwnd, HIWORD(wParam), gameWidth, gameHeight);
             fitClientArea(hwnd, gameWidth * scale, gameHeight * scale);
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
@@ -327,51 +286,6 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-// The program file's name without folder and extension.
-std::wstring programName() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return L"noughts";
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
-    const size_t dot = name.find_last_of(L'.');
-    if (dot != std::wstring::npos && dot > 0) name.erase(dot);
-    return name;
-}
-
-std::string narrow(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return std::string();
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
-}
-
-// Windows' description of GetLastError's code, on one line.
-std::string lastErrorText(const char* call) {
-    const DWORD code = GetLastError();
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = std::string(call) + " failed (error " + std::to_string(code) + ")";
-    if (text != nullptr) {
-        std::string detail = narrow(text);
-        LocalFree(text);
-        while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r' || detail.back() == ' '))
-            detail.pop_back();
-        if (!detail.empty()) reason += ": " + detail;
-    }
-    return reason;
 }
 
 // Creates the window with a client area of exactly width x height, or says why not.
@@ -402,14 +316,14 @@ HWND createWindow(int width, int height, std::string& failure) {
         failure = lastErrorText("CreateWindowExW");
         return nullptr;
     }
-    scale = scaleOfWindow(hwnd, windowDpi(hwnd));
+    scale = scaleOfWindow(hwnd, windowDpi(hwnd), width, height);
     fitClientArea(hwnd, width * scale, height * scale);
     return hwnd;
 }
 
 // The window thread: reports "" through opened once the window is shown, or
 // the reason when it cannot be opened (and then returns at once).
-void runWindowThread(int width, int height, std::promise<std::string> opened) {
+void runWindowThread(int width, int height, WindowOpened opened) {
     gameWidth = width;
     gameHeight = height;
     std::string failure;
@@ -441,19 +355,9 @@ void runWindowThread(int width, int height, std::promise<std::string> opened) {
 void wakeWindowThread() { post(kWakeMessage); }
 
 void openWindow(int width, int height, int) {
-    std::snprintf(programNameForLoss, sizeof programNameForLoss, "%s", narrow(programName()).c_str());
-    resetPresents(width, height);
-    setWorkingTarget(nullptr);
-    std::promise<std::string> opened;
-    std::future<std::string> result = opened.get_future();
-    windowThread = std::thread(runWindowThread, width, height, std::move(opened));
-    const std::string failure = result.get();
-    if (failure.empty()) return;
-    windowThread.join();
-    std::fprintf(stderr, "%s: cannot open a window: %s\n", narrow(programName()).c_str(),
-                 failure.c_str());
-    std::fflush(stderr);
-    ExitProcess(1);
+    const std::string program = narrow(programName());
+    std::snprintf(programNameForLoss, sizeof programNameForLoss, "%s", program.c_str());
+    startWindowThread(windowThread, runWindowThread, width, height, program);
 }
 
 void closeWindow() {

@@ -1,7 +1,8 @@
 // The board view.
 #include "screens/board_view.h"
 
-#include "screens/settings.h"
+#include "rules/game_settings.h"
+#include "screens/current_message.h"
 
 IMAGE cellBackup;
 

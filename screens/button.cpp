@@ -2,7 +2,7 @@
 #include "screens/button.h"
 
 #include "platform.h"
-#include "screens/settings.h"
+#include "screens/current_message.h"
 
 uint32_t outlineRestoreColor = rgb(255, 255, 255);
 

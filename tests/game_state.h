@@ -5,10 +5,12 @@
 #include "headless.h"
 #include "platform.h"
 #include "rules/board.h"
+#include "rules/game_settings.h"
 #include "screens/board_view.h"
 #include "screens/button.h"
+#include "screens/current_message.h"
 #include "screens/scoreboard.h"
-#include "screens/settings.h"
+#include "screens/screen_description.h"
 
 // Also forgets the headless script, counters and hook; the window is empty
 // until openWindow.
@@ -19,4 +21,5 @@ inline void resetGameGlobals() {
     outlineRestoreColor = rgb(255, 255, 255);
     canvasResize(*cellBackup.canvas, 0, 0);
     currentMessage = InputMessage();
+    forgetDescribedScreen();
 }

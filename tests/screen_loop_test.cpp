@@ -7,7 +7,15 @@
 
 namespace {
 
-using namespace layout;
+using layout::frameOf;
+using layout::kCircle;
+using layout::kEasy;
+using layout::kGreen;
+using layout::kRest;
+using layout::kSetupClose;
+using layout::kStart;
+using layout::kYouFirst;
+using layout::Rect;
 
 InputMessage pressOn(const Rect& r) { return pressAt(r.centreX(), r.centreY()); }
 const InputMessage kRestMove = moveTo(kRest.x, kRest.y);

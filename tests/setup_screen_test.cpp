@@ -5,7 +5,23 @@
 
 namespace {
 
-using namespace layout;
+using layout::frameOf;
+using layout::kBrightGreen;
+using layout::kCircle;
+using layout::kComputerFirst;
+using layout::kCross;
+using layout::kEasy;
+using layout::kGreen;
+using layout::kHard;
+using layout::kRest;
+using layout::kSetupButtons;
+using layout::kSetupClose;
+using layout::kStart;
+using layout::kWhite;
+using layout::kWidth;
+using layout::kYouFirst;
+using layout::Point;
+using layout::Rect;
 
 using ::pressAt;
 InputMessage pressAt(Point p) { return pressAt(p.x, p.y); }

@@ -13,7 +13,7 @@
 #include "screens/board_view.h"
 #include "screens/button.h"
 #include "screens/scoreboard.h"
-#include "screens/settings.h"
+#include "screens/current_message.h"
 
 inline InputMessage mouse(uint16_t kind, int x, int y) {
     InputMessage message;

@@ -1,18 +1,25 @@
-# The Debian packages the game needs, and a helper that installs whichever are missing.
-# Sourced by the scripts in scripts/.
+# The Debian packages the project needs, each named once, in a group per job, and the helpers
+# that install whichever are missing. Sourced by the scripts in scripts/, which name groups only.
 
-# To build and run the game.
-PLAY_PACKAGES="build-essential cmake pkg-config libsdl2-dev libx11-dev libxi-dev libwayland-dev libdecor-0-plugin-1-cairo libspng-dev libfreetype-dev libfontconfig-dev fonts-arphic-uming fonts-dejavu-core"
-# What only the tests and benchmarks need on top.
-TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libx11-dev libxtst-dev xdotool x11-utils x11-xserver-utils weston imagemagick desktop-file-utils appstream lintian file dpkg-dev man-db unzip"
+# CMake, which every build runs, and AR PL UMing, the face the game's text is drawn in (the
+# desktop reads it through fontconfig, the page's web font is cut from it).
+BUILD_PACKAGES="cmake"
+FONT_PACKAGES="fonts-arphic-uming"
+# To build and run the game on the desktop.
+PLAY_PACKAGES="$BUILD_PACKAGES build-essential pkg-config libsdl2-dev libx11-dev libxi-dev libwayland-dev libdecor-0-plugin-1-cairo libspng-dev libfreetype-dev libfontconfig-dev $FONT_PACKAGES fonts-dejavu-core"
+# To make the Debian package of the desktop game.
+DEB_PACKAGES="dpkg-dev"
+# What only the tests and benchmarks need on top of the desktop game's.
+TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libxtst-dev xdotool x11-utils x11-xserver-utils weston imagemagick desktop-file-utils appstream lintian file man-db unzip"
 # The fuzzers: clang with libFuzzer and the sanitizers' runtime.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # The web page: Emscripten (with the node-acorn its optimizer needs), stb_image,
 # the font and the tool that cuts it down, and the browser and node for its tests.
-WEB_PACKAGES="emscripten node-acorn libstb-dev fonts-arphic-uming fonttools python3 chromium nodejs"
-# The Windows build and its tests under Wine.
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest zip"
-WINE_PACKAGES="wine wine64"
+WEB_PACKAGES="$BUILD_PACKAGES emscripten node-acorn libstb-dev $FONT_PACKAGES fonttools python3 chromium nodejs"
+# The Windows program and its zip, cross-built with mingw-w64.
+WINDOWS_PACKAGES="$BUILD_PACKAGES g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev zip"
+# The Windows build's tests under Wine, with GoogleTest's sources to build them for Windows.
+WINE_PACKAGES="wine wine64 googletest"
 
 # install_missing PACKAGE...: installs the packages that are not installed yet,
 # through sudo when not root, without prompts.
@@ -29,4 +36,9 @@ install_missing() {
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# install_npm: npm for the web tests and benchmarks, Debian's unless node came with its own.
+install_npm() {
+  command -v npm >/dev/null || install_missing npm
 }

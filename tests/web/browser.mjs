@@ -3,10 +3,12 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.woff': 'font/woff'};
+                '.data': 'application/octet-stream', '.woff': 'font/woff', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json', '.json': 'application/json'};
 
 // Serves dir on 127.0.0.1 at a free port; resolves to {url, close}.
 export function serve(dir) {
@@ -42,33 +44,53 @@ export async function launch() {
 
 export const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
+// Collects what the page reports as going wrong: uncaught errors, and console
+// errors and warnings (page.noughtsComplaints), from the page's first load on.
+export function watchComplaints(page) {
+  const complaints = page.noughtsComplaints = [];
+  page.on('pageerror', error => complaints.push(`uncaught: ${error}`));
+  page.on('console', message => {
+    if (['error', 'warn', 'warning', 'assert'].includes(message.type()))
+      complaints.push(`${message.type()}: ${message.text()}`);
+  });
+  return complaints;
+}
+
 // Opens the page and waits until the game has opened its window. With
 // clockMs, the page's clock (Date) stands still at that time, so the game
-// seeds its random numbers with it.
-export async function openGame(browser, url, clockMs = null) {
+// seeds its random numbers with it. viewport: puppeteer's, 800 x 600 at
+// ratio 1 unless given.
+export async function openGame(browser, url, clockMs = null, viewport = null) {
   const page = await browser.newPage();
   if (clockMs !== null) await page.evaluateOnNewDocument(ms => { Date.now = () => ms; }, clockMs);
-  await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1});
-  const errors = [];
-  page.on('pageerror', error => errors.push(String(error)));
+  await page.setViewport(viewport || {width: 800, height: 600, deviceScaleFactor: 1});
+  watchComplaints(page);
   await page.goto(url);
   await page.waitForFunction(() => performance.getEntriesByName('noughts-window-open').length > 0);
-  page.noughtsErrors = errors;
   return page;
 }
 
-// The canvas's top-left corner in page pixels.
-async function canvasOrigin(page) {
-  return page.evaluate(() => {
-    const box = document.getElementById('noughts').getBoundingClientRect();
-    return {x: box.left, y: box.top};
-  });
+// Where canvas pixel (x, y)'s centre is shown, in page pixels, at whatever
+// size the page shows the canvas.
+export async function pagePoint(page, x, y) {
+  return page.evaluate((x, y) => {
+    const canvas = document.getElementById('noughts');
+    const box = canvas.getBoundingClientRect();
+    return {x: box.left + (x + 0.5) * box.width / canvas.width,
+            y: box.top + (y + 0.5) * box.height / canvas.height};
+  }, x, y);
 }
 
 // Moves the pointer to canvas pixel (x, y), as one motion event.
 export async function move(page, x, y) {
-  const o = await canvasOrigin(page);
-  await page.mouse.move(o.x + x + 0.5, o.y + y + 0.5);
+  const p = await pagePoint(page, x, y);
+  await page.mouse.move(p.x, p.y);
+}
+
+// Touches canvas pixel (x, y) with one finger and lifts it.
+export async function tap(page, x, y) {
+  const p = await pagePoint(page, x, y);
+  await page.touchscreen.tap(p.x, p.y);
 }
 
 export async function click(page, x, y) {
@@ -90,8 +112,15 @@ export async function settle(page) {
 // The canvas as 0x00BBGGRR values, row by row (as the game's canvas holds them).
 export async function canvasPixels(page) {
   const data = await page.evaluate(() => {
+    // Read through a copy made for reading, so that the page's own canvas
+    // stays as the page uses it (Chromium warns of repeated reads from it).
     const canvas = document.getElementById('noughts');
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const copy = window.noughtsReadCopy = window.noughtsReadCopy || document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext('2d', {willReadFrequently: true});
+    context.drawImage(canvas, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < pixels.length; i += 4)
       text += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
@@ -102,4 +131,55 @@ export async function canvasPixels(page) {
   for (let i = 0; i < pixels.length; ++i)
     pixels[i] = rgb[3 * i] | rgb[3 * i + 1] << 8 | rgb[3 * i + 2] << 16;
   return {width: data.width, height: data.height, pixels};
+}
+
+// A PNG of 8-bit RGB or RGBA (as Chromium's screenshots are) as
+// {width, height, pixels} of 0x00BBGGRR values.
+export function decodePng(png) {
+  const bytes = Buffer.from(png);
+  let offset = 8;
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0)
+        throw new Error('decodePng: only 8-bit RGB or RGBA without interlacing');
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const from = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const row = rows.subarray(y * stride, (y + 1) * stride);
+    const up = y > 0 ? rows.subarray((y - 1) * stride, y * stride) : Buffer.alloc(stride);
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? row[i - channels] : 0;
+      const b = up[i];
+      const c = i >= channels ? up[i - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = a;
+      else if (filter === 2) predicted = b;
+      else if (filter === 3) predicted = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      row[i] = (from[i] + predicted) & 255;
+    }
+  }
+  const pixels = new Uint32Array(width * height);
+  for (let i = 0; i < pixels.length; ++i)
+    pixels[i] = rows[i * channels] | rows[i * channels + 1] << 8 | rows[i * channels + 2] << 16;
+  return {width, height, pixels};
 }

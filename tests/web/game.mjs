@@ -1,4 +1,5 @@
 // The game in the page as the web tests and the web benchmark see it: layout, colours, steps, reading the canvas.
+import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -6,7 +7,7 @@ import path from 'node:path';
 
 const kRepository = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 
-import {canvasPixels, click, move, openGame, settle, sleep} from './browser.mjs';
+import {canvasPixels, move, openGame, settle, sleep, tap} from './browser.mjs';
 
 // Window pixels, all four edges inclusive.
 export const rect = (left, top, right, bottom) => ({left, top, right, bottom});
@@ -60,9 +61,12 @@ const kGrey = rgb(224, 224, 224);
 
 // --- Steps ------------------------------------------------------------------
 
+// The seed web_replay's computer plays with; a page started with it plays the same.
+export const kReplaySeed = 20262026;
+
 // The page open, the game's messages recorded as the backend receives them.
-export async function startGame(browser, url, {seed} = {}) {
-  const opened = await openGame(browser, url, seed === undefined ? null : seed * 1000);
+export async function startGame(browser, url, {seed, viewport} = {}) {
+  const opened = await openGame(browser, url, seed === undefined ? null : seed * 1000, viewport);
   await opened.evaluate(() => {
     const web = Module.noughtsWeb;
     const take = web.input;
@@ -94,25 +98,42 @@ export async function clickOn(page, r) {
   await page.mouse.up();
   await settle(page);
 }
+// One finger on the rectangle's centre and off again.
+export async function tapOn(page, r) {
+  await tap(page, ...centre(r));
+  await settle(page);
+}
 export async function pressKey(page, key) {
   await page.keyboard.press(key);
   await settle(page);
 }
 
-// From a fresh page to the setup screen: a motion, the welcome pause, a motion.
-export async function toSetup(page) {
+// From a fresh page to the setup screen: a motion, the welcome pause, a
+// motion; with touch, a tap, the pause, a tap where no button is.
+export async function toSetup(page, {touch = false} = {}) {
+  if (touch) {
+    await tap(page, ...kRest[0]);
+    await settle(page);
+    await sleep(1100);
+    await tap(page, ...kRest[1]);
+    await settle(page);
+    return;
+  }
   await rest(page);
   await sleep(1100);
   await rest(page);
 }
 
-// On the setup screen: the three options, Start and a motion into the game.
-export async function startPlaying(page, {hard = false, humanFirst = true, circle = true} = {}) {
-  await clickOn(page, hard ? kHard : kEasy);
-  await clickOn(page, humanFirst ? kYou : kComputer);
-  await clickOn(page, circle ? kCircle : kCross);
-  await clickOn(page, kStart);
-  await rest(page);
+// On the setup screen: the three options, Start and a motion into the game
+// (with touch, the three options and Start, tapped).
+export async function startPlaying(page, {hard = false, humanFirst = true, circle = true,
+                                          touch = false} = {}) {
+  const press = touch ? tapOn : clickOn;
+  await press(page, hard ? kHard : kEasy);
+  await press(page, humanFirst ? kYou : kComputer);
+  await press(page, circle ? kCircle : kCross);
+  await press(page, kStart);
+  if (!touch) await rest(page);
 }
 
 // --- Reading the canvas -------------------------------------------------------
@@ -156,17 +177,26 @@ export function areaKey(shot, r) {
   return values.join(',');
 }
 
-// The number of pixels that differ outside the avoided rectangles.
+// The number of pixels that differ outside the avoided rectangles; the
+// rectangle around them as differences.where.
 export function differences(a, b, avoid = []) {
+  differences.where = null;
   if (a.width !== b.width || a.height !== b.height) return a.width * a.height;
   let n = 0;
+  const where = rect(a.width, a.height, -1, -1);
   for (let y = 0; y < a.height; ++y)
     for (let x = 0; x < a.width; ++x)
-      if (!avoid.some(r => holds(r, x, y)) && at(a, x, y) !== at(b, x, y)) ++n;
+      if (!avoid.some(r => holds(r, x, y)) && at(a, x, y) !== at(b, x, y)) {
+        ++n;
+        Object.assign(where, {left: Math.min(where.left, x), top: Math.min(where.top, y),
+                              right: Math.max(where.right, x), bottom: Math.max(where.bottom, y)});
+      }
+  if (n > 0) differences.where = where;
   return n;
 }
 
 export async function shot(page) { return canvasPixels(page); }
+
 
 // Keeps the canvas as a PNG for a person to look at (a screenshot of the page).
 export async function keep(page, name) {
@@ -200,3 +230,64 @@ export async function recordedMessages(page) {
   return page.evaluate(() => window.noughtsMessages.slice());
 }
 export {move} from './browser.mjs';
+
+// The page's canvas equals the headless backend's window after the same
+// messages (outside the avoided rectangles), and the page has logged no
+// error or warning so far.
+export async function expectSameAsHeadless(page, replayTool, name, avoid = []) {
+  const canvas = await shot(page);
+  const headless = replay(replayTool, await recordedMessages(page));
+  const differing = differences(canvas, headless, avoid);
+  assert.equal(differing, 0, `${name}: ${differing} pixels differ from the headless backend, ` +
+               `within ${JSON.stringify(differences.where)} (page shown in ${await keep(page, name)})`);
+  assert.deepEqual(page.noughtsComplaints || [], [], `${name}: the page logged complaints`);
+  return canvas;
+}
+
+// --- Strategies: the cell a player picks to win, to tie or to lose ------------
+
+const kLines = [[0, 1, 2], [3, 4, 5], [6, 7, 8], [0, 3, 6], [1, 4, 7], [2, 5, 8], [0, 4, 8], [2, 4, 6]];
+
+// The empty cells that complete a line of mark.
+function finishers(board, mark) {
+  return [...Array(9).keys()].filter(cell => board[cell] === '.' && kLines.some(line =>
+    line.includes(cell) && line.every(c => c === cell || board[c] === mark)));
+}
+
+export function pickCell(board, aim) {
+  const empty = [...Array(9).keys()].filter(c => board[c] === '.');
+  const mine = finishers(board, 'O');
+  const theirs = finishers(board, 'X');
+  if (aim === 'win') {
+    if (mine.length) return mine[0];
+    if (theirs.length) return theirs[0];
+    return [4, 0, 2, 6, 8, 1, 3, 5, 7].find(c => board[c] === '.');
+  }
+  if (aim === 'tie') {
+    if (theirs.length) return theirs[0];
+    return [4, 0, 2, 6, 8, 1, 3, 5, 7].find(c => board[c] === '.' && !mine.includes(c)) ?? empty[0];
+  }
+  // lose: never finish a line of mine, never block one of theirs
+  return empty.find(c => !mine.includes(c) && !theirs.includes(c)) ??
+         empty.find(c => !mine.includes(c)) ?? empty[0];
+}
+
+// Plays one game on the game screen as the human (circles) to its result
+// ('Tie', 'You Win!' or 'You Lose...'), by mouse or, with touch, by taps.
+export async function playGame(page, aim, {touch = false} = {}) {
+  for (let step = 0; step < 20; ++step) {
+    const picture = await shot(page);
+    const banner = readBanner(picture);
+    if (banner) return banner;
+    const board = readBoard(picture);
+    assert.doesNotMatch(board, /\?/, `a cell shows both marks: ${board}`);
+    if (touch) {
+      await tapOn(page, kCells[pickCell(board, aim)]);
+    } else {
+      await clickOn(page, kCells[pickCell(board, aim)]);
+      await rest(page);
+    }
+  }
+  assert.fail('the game did not end');
+}
+

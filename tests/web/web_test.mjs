@@ -16,7 +16,7 @@ if (!fs.existsSync(path.join(webDir, 'index.html')) || !fs.existsSync(replayTool
   process.exit(77);
 }
 
-const {launch, openGame, serve, settle, sleep} = await import('./browser.mjs');
+const {launch, openGame, serve, settle, sleep, watchComplaints} = await import('./browser.mjs');
 const g = await import('./game.mjs');
 
 let server;
@@ -31,60 +31,13 @@ after(async () => {
 });
 
 const kBlack = 0;
-const kSeed = 20262026;  // web_replay's seed
+const kSeed = g.kReplaySeed;
 
-// The page's canvas equals the headless backend's window after the same messages.
-async function expectSameAsHeadless(page, name, avoid = []) {
-  const canvas = await g.shot(page);
-  const headless = g.replay(replayTool, await g.recordedMessages(page));
-  const differing = g.differences(canvas, headless, avoid);
-  assert.equal(differing, 0, `${name}: ${differing} pixels differ from the headless backend ` +
-               `(page shown in ${await g.keep(page, name)})`);
-  return canvas;
-}
-
-// --- Strategies: the cell a player picks to win, to tie or to lose ------------
-
-const kLines = [[0, 1, 2], [3, 4, 5], [6, 7, 8], [0, 3, 6], [1, 4, 7], [2, 5, 8], [0, 4, 8], [2, 4, 6]];
-
-// The empty cells that complete a line of mark.
-function finishers(board, mark) {
-  return [...Array(9).keys()].filter(cell => board[cell] === '.' && kLines.some(line =>
-    line.includes(cell) && line.every(c => c === cell || board[c] === mark)));
-}
-
-function pickCell(board, aim) {
-  const empty = [...Array(9).keys()].filter(c => board[c] === '.');
-  const mine = finishers(board, 'O');
-  const theirs = finishers(board, 'X');
-  if (aim === 'win') {
-    if (mine.length) return mine[0];
-    if (theirs.length) return theirs[0];
-    return [4, 0, 2, 6, 8, 1, 3, 5, 7].find(c => board[c] === '.');
-  }
-  if (aim === 'tie') {
-    if (theirs.length) return theirs[0];
-    return [4, 0, 2, 6, 8, 1, 3, 5, 7].find(c => board[c] === '.' && !mine.includes(c)) ?? empty[0];
-  }
-  // lose: never finish a line of mine, never block one of theirs
-  return empty.find(c => !mine.includes(c) && !theirs.includes(c)) ??
-         empty.find(c => !mine.includes(c)) ?? empty[0];
-}
-
-// Plays one game on the game screen as the human (circles) to its result
-// ('Tie', 'You Win!' or 'You Lose...').
-async function playGame(page, aim) {
-  for (let step = 0; step < 20; ++step) {
-    const shot = await g.shot(page);
-    const banner = g.readBanner(shot);
-    if (banner) return banner;
-    const board = g.readBoard(shot);
-    assert.doesNotMatch(board, /\?/, `a cell shows both marks: ${board}`);
-    await g.clickOn(page, g.kCells[pickCell(board, aim)]);
-    await g.rest(page);
-  }
-  assert.fail('the game did not end');
-}
+// The page's canvas equals the headless backend's window after the same
+// messages, and the page has logged no error or warning.
+const expectSameAsHeadless = (page, name, avoid = []) =>
+  g.expectSameAsHeadless(page, replayTool, name, avoid);
+const playGame = g.playGame;
 
 // Reads the tally against the images of numbers seen so far: a counter whose
 // number is new must look like none seen before.
@@ -236,6 +189,7 @@ test('the same messages through the headless backend end in the same pixels', as
 
 test('while the player does nothing the page runs no timer and asks for no frame', async () => {
   const page = await chromium.browser.newPage();
+  watchComplaints(page);
   await page.evaluateOnNewDocument(() => {
     window.noughtsScheduled = 0;
     for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
@@ -257,6 +211,7 @@ test('while the player does nothing the page runs no timer and asks for no frame
   await idle('setup screen');
   await g.startPlaying(page);
   await idle('game screen');
+  assert.deepEqual(page.noughtsComplaints, [], 'the page logged complaints');
   await page.close();
 });
 
@@ -298,14 +253,25 @@ test('Escape and the close buttons end the program; the page says so and starts 
       await g.startPlaying(page);
       await g.clickOn(page, g.kGameClose);
     }],
+    ['Escape with the focus on the page\'s title, not the canvas', async page => {
+      await g.toSetup(page);
+      await page.evaluate(() => {
+        const title = document.querySelector('h1');
+        title.tabIndex = -1;
+        title.focus();
+      });
+      assert.notEqual(await page.evaluate(() => document.activeElement.id), 'noughts');
+      await g.pressKey(page, 'Escape');
+    }],
   ];
   for (const [name, end] of rows) {
     const page = await g.startGame(chromium.browser, server.url);
     await end(page);
     await page.waitForSelector('#ended', {timeout: 5000});
-    const text = await page.evaluate(() => document.body.innerText.trim());
+    const text = await page.evaluate(() => document.getElementById('ended').innerText.trim());
     assert.match(text, /^The game has ended\. Play again$/, `${name}: the page reads "${text}"`);
     assert.equal(await page.$('#noughts'), null, `${name}: the canvas is still there`);
+    assert.deepEqual(page.noughtsComplaints, [], `${name}: the page logged complaints`);
     await Promise.all([page.waitForNavigation(), page.click('#ended a')]);
     await page.waitForFunction(() => performance.getEntriesByName('noughts-window-open').length > 0);
     assert.ok((await g.shot(page)).pixels.every(p => p === kBlack), `${name}: not started again`);

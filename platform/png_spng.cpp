@@ -37,7 +37,7 @@ bool hasWholeEnd(const uint8_t* data, size_t size) {
 // libspng writes each pixel as the bytes R, G, B, A; read as one 32-bit
 // value on a little-endian machine that is A << 24 | 0x00BBGGRR.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-#error "png.cpp reads RGBA bytes as little-endian 32-bit pixels"
+#error "png_spng.cpp reads RGBA bytes as little-endian 32-bit pixels"
 #endif
 
 }  // namespace

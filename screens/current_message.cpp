@@ -1,4 +1,4 @@
 // Owner of the last message received.
-#include "screens/settings.h"
+#include "screens/current_message.h"
 
 InputMessage currentMessage;

@@ -1,8 +1,7 @@
-// What the screens share: the settings' values, the screen codes and the last message.
+// The last message received, which the screen loop and the screens share.
 #pragma once
 
 #include "platform.h"
-#include "rules/game_settings.h"
 
 // The last message received. Written, whole, by the screen loop and by both
 // message loops of the game screen for every message they take; read by the

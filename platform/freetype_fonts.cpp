@@ -1,23 +1,13 @@
-// Text on a canvas as GDI draws a TrueType face: faces found by fontconfig, glyphs hinted and cached by FreeType.
-#include "text.h"
+// The faces of the FreeType text: found by fontconfig, sized as GDI sizes them, glyphs hinted and cached by FreeType.
+#include "freetype_fonts.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_CACHE_H
-#include FT_GLYPH_H
 #include FT_MODULE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
-#include "canvas.h"
 #include "text_common.h"
 
 namespace {
@@ -30,42 +20,12 @@ constexpr size_t kMaxStretches = 16;
 constexpr FT_UInt kMaxFaces = 4;
 constexpr FT_UInt kMaxSizes = 8;
 constexpr FT_ULong kMaxGlyphBytes = 1 << 20;
-constexpr FT_Fixed kUnstretched = 0x10000;
 // GDI's antialiased glyphs: outlines (never embedded bitmaps), hinted for
 // grey rendering at the square pixel size, the hinted advance kept; the
 // rendered ones with 256 grey levels.
 constexpr FT_Int32 kLoadFlags =
     FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH;
 constexpr FT_Int32 kRenderFlags = kLoadFlags | FT_LOAD_RENDER;
-
-// One face file and the table values GDI derives its sizes from.
-struct FaceSource {
-    std::string file;
-    int index = 0;
-    long unitsPerEm = 0;
-    long winAscent = 0;     // font units above the baseline of the cell
-    long winDescent = 0;    // below it, positive
-    long averageWidth = 0;  // OS/2 xAvgCharWidth, font units
-    bool fixedPitch = false;  // all glyphs one width, or the panose says monospaced
-};
-
-// A face whose hinted glyphs are stretched across by stretch (16.16) before
-// they are rendered; its address is its identity in FreeType's cache.
-struct StretchedFace {
-    const FaceSource* source;
-    FT_Fixed stretch;
-};
-
-// The face at one LOGFONT height and width, as GDI makes it.
-struct SizedFont {
-    const FaceSource* source = nullptr;
-    FTC_ScalerRec scaler;     // the square pixel size the glyphs are hinted at, stretched
-    FTC_ScalerRec unstretched;  // the same without the stretch
-    FT_Fixed emScale = 0;     // ppem / units per em, 16.16
-    FT_Fixed stretch = kUnstretched;  // the horizontal scale to the asked average width
-    int ascent = 0;           // pixels of the cell above the baseline
-    int descent = 0;          // and below it
-};
 
 // FreeType's memory, handed out zeroed: FreeType 2.12's cache manager leaves
 // its running weight unset when it is made, and over a leftover value it
@@ -76,43 +36,6 @@ void* reallocate(FT_Memory, long, long size, void* block) {
     return std::realloc(block, static_cast<size_t>(size));
 }
 FT_MemoryRec_ zeroedMemory{nullptr, allocateZeroed, release, reallocate};
-
-// Everything fontconfig and FreeType hand out, opened on first use and kept
-// for the process; used from the game thread only.
-class FontStore {
-public:
-    ~FontStore() {
-        if (manager_ != nullptr) FTC_Manager_Done(manager_);
-        if (library_ != nullptr) FT_Done_Library(library_);
-        if (config_ != nullptr) FcConfigDestroy(config_);
-    }
-
-    // The face for a name, or null when no usable font exists.
-    FaceSource* faceFor(const std::wstring& name);
-    bool sizeFor(const FaceSource& face, int height, int width, SizedFont& font);
-    // The rendered glyph of a character (256 grey levels) and its advance in
-    // whole pixels, or null when it has none. The glyph belongs to the cache
-    // and lasts until the next lookup.
-    FT_BitmapGlyph glyphFor(const SizedFont& font, char32_t character, int& advance);
-
-private:
-    bool start();
-    FaceSource* openFirstUsable(const std::wstring& name);
-    FaceSource* openMatch(FcPattern* font);
-    FaceSource* openFile(const std::string& file, int index);
-    StretchedFace* stretched(const FaceSource& source, FT_Fixed stretch);
-    static FT_Error requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* face);
-
-    bool started_ = false;
-    FT_Library library_ = nullptr;
-    FcConfig* config_ = nullptr;
-    FTC_Manager manager_ = nullptr;
-    FTC_CMapCache charmaps_ = nullptr;
-    FTC_ImageCache glyphs_ = nullptr;
-    std::unordered_map<std::wstring, FaceSource*> names_;  // null: nothing usable
-    std::unordered_map<std::string, std::unique_ptr<FaceSource>> sources_;  // by "file#index"
-    std::vector<std::unique_ptr<StretchedFace>> stretches_;
-};
 
 // The name in UTF-8, as fontconfig takes it; values that are no character
 // (surrogates, beyond U+10FFFF) are left out.
@@ -134,6 +57,14 @@ bool hasFamily(FcPattern* font, const char* family) {
     for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &value) == FcResultMatch; ++i)
         if (FcStrCmpIgnoreCase(value, reinterpret_cast<const FcChar8*>(family)) == 0) return true;
     return false;
+}
+
+}  // namespace
+
+FontStore::~FontStore() {
+    if (manager_ != nullptr) FTC_Manager_Done(manager_);
+    if (library_ != nullptr) FT_Done_Library(library_);
+    if (config_ != nullptr) FcConfigDestroy(config_);
 }
 
 bool FontStore::start() {
@@ -334,6 +265,8 @@ bool FontStore::sizeFor(const FaceSource& face, int height, int width, SizedFont
     return true;
 }
 
+namespace {
+
 // The whole pixels from one pen position to the next, as GDI rounds them:
 // the hinted advance, stretched, rounded up. In a fixed-pitch face a glyph
 // whose hinted advance is two average widths (a full-width one) gets exactly
@@ -348,6 +281,8 @@ int advanceOf(const SizedFont& font, FT_Pos hinted, FT_Pos stretched) {
     }
     return static_cast<int>(((advance + 63) & -64) >> 6);
 }
+
+}  // namespace
 
 // The rendered glyph is looked up last, so that it is still in the cache
 // when it is returned.
@@ -377,64 +312,4 @@ FT_BitmapGlyph FontStore::glyphFor(const SizedFont& font, char32_t character, in
 FontStore& fontStore() {
     static FontStore store;
     return store;
-}
-
-// GDI's 17 coverage levels (0 to 16) of FreeType's 256 grey levels.
-uint8_t levelOf(uint8_t grey) { return static_cast<uint8_t>(grey * 17 / 256); }
-
-// Draws a rendered glyph at the pen (x, baseline), clipped to clip and to the
-// rows of the cell, which GDI cuts glyphs to.
-void drawGlyph(Canvas& canvas, const FT_BitmapGlyph glyph, int x, int baseline, const SizedFont& font,
-               const Clip& clip, uint32_t color) {
-    const FT_Bitmap& bitmap = glyph->bitmap;
-    const int left = x + glyph->left;
-    const int top = baseline - glyph->top;
-    const int rows = static_cast<int>(bitmap.rows);
-    const int columns = static_cast<int>(bitmap.width);
-    const int firstRow = std::max({0, clip.top - top, baseline - font.ascent - top});
-    const int lastRow = std::min({rows, clip.bottom - top, baseline + font.descent - top});
-    const int firstColumn = std::max(0, clip.left - left);
-    const int lastColumn = std::min(columns, clip.right - left);
-    for (int row = firstRow; row < lastRow; ++row) {
-        const unsigned char* grey = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-        uint32_t* pixels = canvas.pixels.data() + static_cast<size_t>(top + row) * canvas.width;
-        for (int column = firstColumn; column < lastColumn; ++column) {
-            uint32_t& pixel = pixels[left + column];
-            pixel = blendGlyphLevel(color, pixel, levelOf(grey[column]));
-        }
-    }
-}
-
-}  // namespace
-
-void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int right, int bottom,
-                    unsigned format) {
-    if (text == nullptr || text[0] == 0) return;
-    const TargetSettings& state = canvas.state;
-    FontStore& store = fontStore();
-    FaceSource* face = store.faceFor(state.textFace);
-    SizedFont font;
-    if (face == nullptr || !store.sizeFor(*face, state.textHeight, state.textWidth, font)) return;
-
-    // The width first, then each glyph again as it is drawn: a glyph from the
-    // cache lasts only until the next lookup.
-    int64_t textWidth = 0;
-    for (const wchar_t* c = text; *c != 0; ++c) {
-        int advance = 0;
-        store.glyphFor(font, static_cast<char32_t>(*c), advance);
-        textWidth += advance;
-        if (textWidth > (1 << 24)) return;  // keeps the layout arithmetic in int
-    }
-    TextLine placed;
-    if (!placeTextLine(canvas, left, top, right, bottom, format, static_cast<int>(textWidth),
-                       font.ascent + font.descent, placed))
-        return;
-    const int baseline = placed.y + font.ascent;
-    int pen = placed.x;
-    for (const wchar_t* c = text; *c != 0; ++c) {
-        int advance = 0;
-        const FT_BitmapGlyph glyph = store.glyphFor(font, static_cast<char32_t>(*c), advance);
-        if (glyph != nullptr) drawGlyph(canvas, glyph, pen, baseline, font, placed.clip, state.textColor);
-        pen += advance;
-    }
 }

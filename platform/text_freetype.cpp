@@ -1,0 +1,71 @@
+// Text on a canvas as GDI draws a TrueType face, with the faces and glyphs of freetype_fonts.h.
+#include "text.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "canvas.h"
+#include "freetype_fonts.h"
+#include "text_common.h"
+
+namespace {
+
+// GDI's 17 coverage levels (0 to 16) of FreeType's 256 grey levels.
+uint8_t levelOf(uint8_t grey) { return static_cast<uint8_t>(grey * 17 / 256); }
+
+// Draws a rendered glyph at the pen (x, baseline), clipped to clip and to the
+// rows of the cell, which GDI cuts glyphs to.
+void drawGlyph(Canvas& canvas, const FT_BitmapGlyph glyph, int x, int baseline, const SizedFont& font,
+               const Clip& clip, uint32_t color) {
+    const FT_Bitmap& bitmap = glyph->bitmap;
+    const int left = x + glyph->left;
+    const int top = baseline - glyph->top;
+    const int rows = static_cast<int>(bitmap.rows);
+    const int columns = static_cast<int>(bitmap.width);
+    const int firstRow = std::max({0, clip.top - top, baseline - font.ascent - top});
+    const int lastRow = std::min({rows, clip.bottom - top, baseline + font.descent - top});
+    const int firstColumn = std::max(0, clip.left - left);
+    const int lastColumn = std::min(columns, clip.right - left);
+    for (int row = firstRow; row < lastRow; ++row) {
+        const unsigned char* grey = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+        uint32_t* pixels = canvas.pixels.data() + static_cast<size_t>(top + row) * canvas.width;
+        for (int column = firstColumn; column < lastColumn; ++column) {
+            uint32_t& pixel = pixels[left + column];
+            pixel = blendGlyphLevel(color, pixel, levelOf(grey[column]));
+        }
+    }
+}
+
+}  // namespace
+
+void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int right, int bottom,
+                    unsigned format) {
+    if (text == nullptr || text[0] == 0) return;
+    const TargetSettings& state = canvas.state;
+    FontStore& store = fontStore();
+    FaceSource* face = store.faceFor(state.textFace);
+    SizedFont font;
+    if (face == nullptr || !store.sizeFor(*face, state.textHeight, state.textWidth, font)) return;
+
+    // The width first, then each glyph again as it is drawn: a glyph from the
+    // cache lasts only until the next lookup.
+    int64_t textWidth = 0;
+    for (const wchar_t* c = text; *c != 0; ++c) {
+        int advance = 0;
+        store.glyphFor(font, static_cast<char32_t>(*c), advance);
+        textWidth += advance;
+        if (textWidth > (1 << 24)) return;  // keeps the layout arithmetic in int
+    }
+    TextLine placed;
+    if (!placeTextLine(canvas, left, top, right, bottom, format, static_cast<int>(textWidth),
+                       font.ascent + font.descent, placed))
+        return;
+    const int baseline = placed.y + font.ascent;
+    int pen = placed.x;
+    for (const wchar_t* c = text; *c != 0; ++c) {
+        int advance = 0;
+        const FT_BitmapGlyph glyph = store.glyphFor(font, static_cast<char32_t>(*c), advance);
+        if (glyph != nullptr) drawGlyph(canvas, glyph, pen, baseline, font, placed.clip, state.textColor);
+        pen += advance;
+    }
+}

@@ -1,0 +1,153 @@
+// The page on phones and HiDPI screens in headless Chromium: its fit, touch input and sharp pixels.
+//
+// NOUGHTS_WEB_DIR: the built page (scripts/web --build); NOUGHTS_REPLAY: the
+// web_replay program. Exits 77 (skipped) when either is missing.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+const webDir = process.env.NOUGHTS_WEB_DIR || '';
+const replayTool = process.env.NOUGHTS_REPLAY || '';
+const here = path.dirname(new URL(import.meta.url).pathname);
+if (!fs.existsSync(path.join(webDir, 'index.html')) || !fs.existsSync(replayTool) ||
+    !fs.existsSync(path.join(here, 'node_modules', 'puppeteer-core'))) {
+  console.log('web_fit_test: no page, replay program or puppeteer-core; skipped');
+  process.exit(77);
+}
+
+const {decodePng, launch, pagePoint, serve, settle} = await import('./browser.mjs');
+const g = await import('./game.mjs');
+
+let server;
+let chromium;
+before(async () => {
+  server = await serve(path.resolve(webDir));
+  chromium = await launch();
+});
+after(async () => {
+  await chromium.close();
+  await server.close();
+});
+
+const kPhone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const kPhoneTurned = {...kPhone, width: 844, height: 390, isLandscape: true};
+
+// The stage's box in CSS pixels and what the page's viewport holds.
+async function stageBox(page) {
+  return page.evaluate(() => {
+    const r = document.getElementById('stage').getBoundingClientRect();
+    return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width,
+            height: r.height, viewWidth: document.documentElement.clientWidth,
+            viewHeight: window.innerHeight, scrollWidth: document.documentElement.scrollWidth};
+  });
+}
+
+const messagesSince = async (page, from) => (await g.recordedMessages(page)).slice(from);
+
+// A tap's messages: a motion, the left button down and up, nothing more, all
+// at the tapped game pixel (a CSS pixel of a phone spans more than one).
+function expectTap(messages, [x, y], what) {
+  assert.deepEqual(messages.map(m => m[0]), [0x200, 0x201, 0x202], `${what}: not one tap`);
+  for (const [, mx, my, key] of messages)
+    assert.ok(Math.abs(mx - x) <= 1 && Math.abs(my - y) <= 1 && key === 0,
+              `${what}: at ${mx}, ${my}, not ${x}, ${y}`);
+  assert.ok(messages.every(m => m[1] === messages[0][1] && m[2] === messages[0][2]),
+            `${what}: the tap moved`);
+}
+
+test('a phone: the game spans the width, taps play a whole game, turned it stays on screen', async () => {
+  const page = await g.startGame(chromium.browser, server.url, {seed: g.kReplaySeed, viewport: kPhone});
+  const upright = await stageBox(page);
+  assert.ok(upright.width >= 0.9 * upright.viewWidth,
+            `the game is ${upright.width} of ${upright.viewWidth} pixels wide`);
+  assert.ok(Math.abs(upright.left - (upright.viewWidth - upright.right)) <= 1,
+            `not centred: ${upright.left} left, ${upright.viewWidth - upright.right} right`);
+  assert.ok(Math.abs(upright.width / upright.height - 574 / 468) < 0.01, 'the game lost its shape');
+  assert.ok(upright.bottom <= upright.viewHeight, 'the game runs off the screen');
+
+  // A tap is a motion there, the left button down and up, nothing more.
+  await g.toSetup(page, {touch: true});
+  const before = (await g.recordedMessages(page)).length;
+  await g.tapOn(page, g.kHard);
+  expectTap(await messagesSince(page, before), g.centre(g.kHard), 'a tap');
+
+  // A second finger while the first is down sends nothing.
+  const touch = await page.createCDPSession();
+  const first = await pagePoint(page, ...g.centre(g.kEasy));
+  const second = await pagePoint(page, ...g.centre(g.kCross));
+  const point = (p, id) => ({x: p.x, y: p.y, id});
+  const fingers = [
+    ['touchStart', [point(first, 0)]],
+    ['touchStart', [point(first, 0), point(second, 1)]],
+    ['touchMove', [point(first, 0), point({x: second.x + 20, y: second.y + 10}, 1)]],
+    ['touchEnd', [point(first, 0)]],
+    ['touchEnd', []],
+  ];
+  const twoFrom = (await g.recordedMessages(page)).length;
+  for (const [type, touchPoints] of fingers)
+    await touch.send('Input.dispatchTouchEvent', {type, touchPoints});
+  await settle(page);
+  expectTap(await messagesSince(page, twoFrom), g.centre(g.kEasy), 'two fingers');
+
+  await g.startPlaying(page, {touch: true});
+  const result = await g.playGame(page, 'win', {touch: true});
+  assert.match(result, /^(You Win!|Tie|You Lose\.\.\.)$/);
+  await g.expectSameAsHeadless(page, replayTool, 'phone', [g.kBanner, g.kWins, g.kTies, g.kLosses]);
+
+  // Turned to landscape: the whole game within the screen, and taps still
+  // land on the game pixels they show.
+  await page.setViewport(kPhoneTurned);
+  await page.waitForFunction(() => window.innerWidth > window.innerHeight);
+  const turned = await stageBox(page);
+  for (const [name, holds] of [['left', turned.left >= 0], ['top', turned.top >= 0],
+                               ['right', turned.right <= turned.viewWidth],
+                               ['bottom', turned.bottom <= turned.viewHeight],
+                               ['no sideways scroll', turned.scrollWidth <= turned.viewWidth]])
+    assert.ok(holds, `turned: the game is cut at its ${name} (${JSON.stringify(turned)})`);
+  await g.tapOn(page, g.kNextGame);
+  assert.equal(g.readBanner(await g.shot(page)), '',
+               'Next game, tapped in landscape, did not start a new game');
+  await g.expectSameAsHeadless(page, replayTool, 'phone-turned', [g.kWins, g.kTies, g.kLosses]);
+  await page.close();
+});
+
+test('on HiDPI screens every game pixel is one block of whole device pixels', async () => {
+  // Viewports where the game fits at its own size; the block is the largest
+  // whole number of device pixels per game pixel that fits the room left
+  // by the page's two lines of text (88 CSS pixels).
+  const rows = [
+    {ratio: 1, width: 800, height: 600, block: 1},
+    {ratio: 1.25, width: 800, height: 600, block: 1},
+    {ratio: 2, width: 800, height: 600, block: 2},
+    {ratio: 2, width: 1280, height: 1100, block: 4},
+    {ratio: 3, width: 800, height: 700, block: 3},
+  ];
+  for (const row of rows) {
+    const name = `ratio ${row.ratio} in ${row.width} x ${row.height}`;
+    const page = await g.startGame(chromium.browser, server.url,
+                                   {viewport: {width: row.width, height: row.height,
+                                               deviceScaleFactor: row.ratio}});
+    await g.toSetup(page);
+    await g.moveTo(page, ...g.centre(g.kStart));  // a dashed outline: one-pixel lines
+    const box = await stageBox(page);
+    assert.equal(Math.round(box.width * row.ratio), 574 * row.block, `${name}: width`);
+    // Centred to within the steps at which layout can place it on a device
+    // pixel (every 4 CSS pixels at ratio 1.25).
+    assert.ok(Math.abs(box.left - (box.viewWidth - box.right)) <= 8,
+              `${name}: not centred (${box.left} left, ${box.viewWidth - box.right} right)`);
+    const canvas = await g.shot(page);
+    // The whole viewport in device pixels (layout keeps 64ths of a CSS
+    // pixel, so the corner is only near a device pixel in CSS terms).
+    const screen = decodePng(await page.screenshot());
+    const left = Math.round(box.left * row.ratio), top = Math.round(box.top * row.ratio);
+    let wrong = 0;
+    for (let y = 0; y < 468 * row.block; ++y)
+      for (let x = 0; x < 574 * row.block; ++x)
+        if (screen.pixels[(top + y) * screen.width + left + x] !==
+            canvas.pixels[Math.floor(y / row.block) * 574 + Math.floor(x / row.block)]) ++wrong;
+    assert.equal(wrong, 0, `${name}: ${wrong} device pixels are not their game pixel's colour`);
+    assert.deepEqual(page.noughtsComplaints, [], `${name}: the page logged complaints`);
+    await page.close();
+  }
+});
