@@ -16,10 +16,11 @@ FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # The web page: Emscripten (with the node-acorn its optimizer needs), stb_image,
 # the font and the tool that cuts it down, and the browser and node for its tests.
 WEB_PACKAGES="$BUILD_PACKAGES emscripten node-acorn libstb-dev $FONT_PACKAGES fonttools python3 chromium nodejs"
-# The Windows program and its zip, cross-built with mingw-w64.
-WINDOWS_PACKAGES="$BUILD_PACKAGES g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev zip"
-# The Windows build's tests under Wine, with GoogleTest's sources to build them for Windows.
-WINE_PACKAGES="wine wine64 googletest"
+# The Windows program, its zip and its installer (wixl), cross-built with mingw-w64.
+WINDOWS_PACKAGES="$BUILD_PACKAGES g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev zip wixl"
+# The Windows build's tests under Wine, with GoogleTest's sources to build them for Windows
+# and msitools to read the installer's tables.
+WINE_PACKAGES="wine wine64 googletest msitools"
 
 # install_missing PACKAGE...: installs the packages that are not installed yet,
 # through sudo when not root, without prompts.
