@@ -6,11 +6,11 @@
 BUILD_PACKAGES="cmake"
 FONT_PACKAGES="fonts-arphic-uming"
 # To build and run the game on the desktop.
-PLAY_PACKAGES="$BUILD_PACKAGES build-essential pkg-config libsdl2-dev libx11-dev libxi-dev libwayland-dev libdecor-0-plugin-1-cairo libspng-dev libfreetype-dev libfontconfig-dev $FONT_PACKAGES fonts-dejavu-core"
+PLAY_PACKAGES="$BUILD_PACKAGES build-essential pkg-config libsdl2-dev libx11-dev libxi-dev libwayland-dev libdecor-0-plugin-1-cairo libspng-dev libfreetype-dev libfontconfig-dev $FONT_PACKAGES fonts-dejavu-core libatk1.0-dev libatk-bridge2.0-dev"
 # To make the Debian package of the desktop game.
 DEB_PACKAGES="dpkg-dev"
 # What only the tests and benchmarks need on top of the desktop game's.
-TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libxtst-dev xdotool x11-utils x11-xserver-utils weston imagemagick desktop-file-utils appstream lintian file man-db unzip"
+TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libxtst-dev xdotool x11-utils x11-xserver-utils weston imagemagick desktop-file-utils appstream lintian file man-db unzip dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi"
 # The fuzzers: clang with libFuzzer and the sanitizers' runtime.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # The web page: Emscripten (with the node-acorn its optimizer needs), stb_image,
