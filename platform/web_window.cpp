@@ -290,25 +290,32 @@ EM_JS(void, webOpenLayer, (int width, int height), {
             L.shape = shape;
             rebuild(d);
         }
+        // Only what has changed is written: each change reaches the page's accessibility tree.
+        function set(element, name, value) {
+            if (value === null) {
+                if (element.hasAttribute(name)) element.removeAttribute(name);
+            } else if (element.getAttribute(name) !== value) {
+                element.setAttribute(name, value);
+            }
+        }
         d.controls.forEach(function(c) {
             var element = L.byKey[keyOf(c)];
             element.noughtsControl = c;
             if (c.kind === 3) {
-                element.setAttribute('aria-label', 'row ' + c.row + ', column ' + c.column + ', ' +
-                                     kContents[c.content]);
-                element.tabIndex = cellIndex(element) === L.activeCell ? 0 : -1;
+                set(element, 'aria-label', 'row ' + c.row + ', column ' + c.column + ', ' + kContents[c.content]);
+                set(element, 'tabindex', cellIndex(element) === L.activeCell ? '0' : '-1');
             } else {
-                element.setAttribute('aria-label', c.name);
+                set(element, 'aria-label', c.name);
             }
-            if (c.kind === 2) element.setAttribute('aria-pressed', c.chosen ? 'true' : 'false');
-            if (c.enabled) element.removeAttribute('aria-disabled');
-            else element.setAttribute('aria-disabled', 'true');
+            if (c.kind === 2) set(element, 'aria-pressed', c.chosen ? 'true' : 'false');
+            set(element, 'aria-disabled', c.enabled ? null : 'true');
         });
         var reads = [d.result, d.tally ? 'Wins ' + d.wins + ', ties ' + d.ties + ', losses ' + d.losses : "",
                      d.toMove].filter(function(words) { return words !== ""; });
-        status.textContent = reads.map(function(words) {
+        var reading = reads.map(function(words) {
             return '.!?'.indexOf(words.charAt(words.length - 1)) >= 0 ? words : words + '.';
         }).join(' ');
+        if (status.textContent !== reading) status.textContent = reading;
         if (d.said !== "") {
             var words = make('p');
             words.textContent = d.said;
@@ -615,5 +622,10 @@ void describeScreen(const ScreenDescription* d) {
     json += ",\"said\":";
     appendJson(json, d->announcement);
     json += '}';
+    // Most messages are motions that change nothing described: the layer is
+    // left alone for them.
+    static std::string lastJson;
+    if (json == lastJson && d->announcement[0] == '\0') return;
+    lastJson = json;
     webDescribe(json.c_str());
 }
