@@ -21,10 +21,11 @@ wine_check_tools() {
 # Starts Xvfb on a free display (1600 x 1200, so that Wine's starting
 # pointer position, the screen's centre, lies outside a new window at the
 # top-left corner) and a fresh Wine prefix in WORK, and exports DISPLAY,
-# WINEPREFIX and WINEDEBUG. wine_stop undoes all of it.
+# WINEPREFIX and WINEDEBUG. wine_stop undoes all of it. Wine's menu builder
+# is off: it would copy the prefix's shortcuts into this machine's own menus.
 wine_start() {
   WINE_WORK=$(mktemp -d /tmp/noughts-wine.XXXXXX)
-  export WINEPREFIX=$WINE_WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX=$WINE_WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   mkdir -p "$WINEPREFIX"
   : >"$WINE_WORK/display"
   Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset \
