@@ -17,8 +17,8 @@ TEST_F(ComputerMoveTest, DrawsItsMarkInItsColourOnTheWindow) {
         layout::Point markPixel;  // a pixel the mark in cell 2 always sets
         uint32_t colour;
     } const cases[] = {
-        {MarkCross, "OO..X....", "OOX.X....", layout::crossStart(2), rgb(170, 0, 0)},
-        {MarkCircle, "XX..O....", "XXO.O....", layout::circleTop(2), rgb(0, 170, 0)},
+        {MarkCross, "OO..X....", "OOX.X....", layout::crossStart(2), layout::kRed},
+        {MarkCircle, "XX..O....", "XXO.O....", layout::circleTop(2), layout::kGreen},
     };
     for (const Case& c : cases) {
         setBoard(c.before);
