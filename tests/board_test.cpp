@@ -79,7 +79,7 @@ TEST(CellRects, NeighbouringColumnsShareNoEdgeRowsDo) {
             EXPECT_EQ(kCellRects[column].bottom, kCellRects[column + 3].top) << "column " << column;
         }
     }
-    EXPECT_EQ(kCellRects[5].top, 167);
+    EXPECT_EQ(kCellRects[5].top, layout::kCells[5].top);
 }
 
 // Each cell where the game picture shows it, as the tests' layout has it.
