@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "backend.h"
@@ -583,11 +584,36 @@ void appendField(std::string& out, const char* name, int value) {
     out += ',';
 }
 
+// Field by field; the words are compared where they are kept, since the game
+// names things with the same strings every time.
+bool sameDescription(const ScreenDescription& a, const ScreenDescription& b) {
+    if (a.screen != b.screen || a.controlCount != b.controlCount || a.result != b.result ||
+        a.tallyShown != b.tallyShown || a.wins != b.wins || a.ties != b.ties || a.losses != b.losses ||
+        a.toMove != b.toMove || std::strcmp(a.announcement, b.announcement) != 0)
+        return false;
+    for (int i = 0; i < a.controlCount; ++i) {
+        const DescribedControl& p = a.controls[i];
+        const DescribedControl& q = b.controls[i];
+        if (p.kind != q.kind || p.left != q.left || p.top != q.top || p.right != q.right ||
+            p.bottom != q.bottom || p.name != q.name || p.group != q.group || p.chosen != q.chosen ||
+            p.enabled != q.enabled || p.row != q.row || p.column != q.column || p.content != q.content)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-// The layer over the canvas follows each description (webOpenLayer).
+// The layer over the canvas follows each description (webOpenLayer). Most
+// messages are motions that change nothing described, and say nothing: the
+// layer is left alone for them.
 void describeScreen(const ScreenDescription* d) {
     if (!windowOpen) return;
+    static ScreenDescription last;
+    static bool described = false;
+    if (described && d->announcement[0] == '\0' && sameDescription(*d, last)) return;
+    last = *d;
+    described = true;
     std::string json = "{";
     appendField(json, "screen", d->screen);
     json += "\"controls\":[";
@@ -622,10 +648,5 @@ void describeScreen(const ScreenDescription* d) {
     json += ",\"said\":";
     appendJson(json, d->announcement);
     json += '}';
-    // Most messages are motions that change nothing described: the layer is
-    // left alone for them.
-    static std::string lastJson;
-    if (json == lastJson && d->announcement[0] == '\0') return;
-    lastJson = json;
     webDescribe(json.c_str());
 }
