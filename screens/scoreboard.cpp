@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "platform.h"
+#include "screens/screen_texts.h"
 
 ScoreBoard scoreBoard = {0, 0, 0};
 
@@ -17,7 +18,6 @@ constexpr TallyArea kTiesArea = {235, 432, 273, 453};
 constexpr TallyArea kLossesArea = {368, 432, 406, 453};
 
 constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-constexpr const wchar_t* kFace = L"宋体";
 
 // Each counter in turn is written here just before it is drawn.
 wchar_t numberText[256];
@@ -38,17 +38,17 @@ void showResultAndScores(Mark humanMark) {
     if (outcome != OutcomeOpen) {
         setBackgroundMode(TRANSPARENT);
         setTextColor(rgb(170, 0, 170));
-        setTextStyle(64, 40, kFace);
+        setTextStyle(kBannerStyle.height, kBannerStyle.width, kScreenFace);
         const wchar_t* text;
         int16_t* counter;
         if (outcome == OutcomeTie) {
-            text = L"Tie";
+            text = kTieText;
             counter = &scoreBoard.ties;
         } else if (outcome == humanMark) {  // a line outcome equals its owner's mark
-            text = L"You Win!";
+            text = kWinText;
             counter = &scoreBoard.wins;
         } else {
-            text = L"You Lose...";
+            text = kLoseText;
             counter = &scoreBoard.losses;
         }
         drawTextInRect(text, 0, 0, 574, 468, kCentred);
@@ -61,7 +61,7 @@ void showResultAndScores(Mark humanMark) {
     fillArea(kTiesArea);
     fillArea(kLossesArea);
     setTextColor(rgb(0, 0, 0));
-    setTextStyle(20, 10, kFace);
+    setTextStyle(kTallyStyle.height, kTallyStyle.width, kScreenFace);
     setBackgroundMode(TRANSPARENT);
     drawCounter(scoreBoard.wins, kWinsArea);
     drawCounter(scoreBoard.losses, kLossesArea);

@@ -42,12 +42,6 @@ export const kTies = layoutRect('kTies');
 export const kLosses = layoutRect('kLosses');
 // The result banner's line: 64 pixels tall, centred in the window.
 export const kBanner = rect(0, 234 - 32 - 4, 573, 234 + 32 + 4);
-// The box of one banner text (40 pixels a letter, centred), widened for
-// overhanging glyphs.
-export function bannerBox(text) {
-  const width = 40 * text.length;
-  return rect(((574 - width) >> 1) - 6, kBanner.top, ((574 + width) >> 1) + 6, kBanner.bottom);
-}
 // Where the pointer rests over no button, option or cell; two, so that going
 // from one to the other is always a motion.
 export const kRest = [[480, 400], [470, 410]];
