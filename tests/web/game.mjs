@@ -61,7 +61,14 @@ export const kReplaySeed = 20262026;
 // The page open, the game's messages recorded as the backend receives them.
 export async function startGame(browser, url, {seed, viewport} = {}) {
   const opened = await openGame(browser, url, seed === undefined ? null : seed * 1000, viewport);
-  await opened.evaluate(() => {
+  await recordMessages(opened);
+  return opened;
+}
+
+// From now on (until the page is loaded again), the game's messages are
+// recorded as the backend receives them.
+export async function recordMessages(page) {
+  await page.evaluate(() => {
     const web = Module.noughtsWeb;
     const take = web.input;
     window.noughtsMessages = [];
@@ -70,7 +77,6 @@ export async function startGame(browser, url, {seed, viewport} = {}) {
       take(kind, x, y, keyCode, flags, wheel);
     };
   });
-  return opened;
 }
 
 let restIndex = 0;
