@@ -8,6 +8,7 @@
 #include "platform.h"
 #include "screens/game_screen.h"
 #include "screens/current_message.h"
+#include "screens/screen_description.h"
 #include "screens/setup_screen.h"
 
 namespace {
@@ -25,11 +26,24 @@ bool isEscape(const InputMessage& message) {
            message.keyCode == VK_ESCAPE;
 }
 
+// Tells the platform what the next message will act on, once a screen has
+// handled this one: shown ran, next is what it returned.
+void describeNext(Screen shown, Screen next, const GameSettings& settings) {
+    if (next == ScreenGame) {
+        describeGameScreen(settings.humanMark, settings.turn, true);
+    } else if (next == ScreenSetup || shown == ScreenSetup) {
+        describeSetupScreen(settings.humanMark, settings.difficulty, settings.turn);
+    } else {
+        describeGameScreen(settings.humanMark, settings.turn, false);  // quitting: nothing new
+    }
+}
+
 }  // namespace
 
 int runProgram() {
     std::srand(static_cast<uint32_t>(std::time(nullptr)));
     openWindow(574, 468, 0);
+    describeBlackWindow();
 
     GameSettings settings;  // all three Unset until the setup screen fills them
     Screen screen = ScreenWelcome;
@@ -43,13 +57,17 @@ int runProgram() {
         if (screen == ScreenWelcome) {
             showWelcome();
             screen = ScreenSetup;
+            describeWelcome();
         } else if (screen == ScreenSetup) {
             screen = runSetupScreen(&settings.humanMark, &settings.difficulty, &settings.turn);
+            describeNext(ScreenSetup, screen, settings);
         } else if (screen == ScreenGame) {
             screen = runGameScreen(&settings.humanMark, &settings.difficulty, &settings.turn);
+            describeNext(ScreenGame, screen, settings);
         }
     }
 
+    describeEnded();
     closeWindow();
     return 0;
 }

@@ -13,6 +13,8 @@ std::function<void()> waitHook;
 HeadlessCounters counters;
 int runOut = 0;
 InputMessage lastPointer;
+bool recordingDescriptions = false;
+std::vector<HeadlessDescription> descriptions;
 
 }  // namespace
 
@@ -64,6 +66,8 @@ void headlessReset() {
     counters = HeadlessCounters();
     runOut = 0;
     lastPointer = InputMessage();
+    recordingDescriptions = false;
+    descriptions.clear();
     setWorkingTarget(nullptr);
 }
 
@@ -74,5 +78,17 @@ void headlessOnWait(std::function<void()> hook) { waitHook = std::move(hook); }
 Canvas& headlessWindow() { return window; }
 const HeadlessCounters& headlessCounters() { return counters; }
 
-// This backend has no use for the screen description yet.
-void describeScreen(const ScreenDescription*) {}
+void headlessRecordDescriptions() { recordingDescriptions = true; }
+const std::vector<HeadlessDescription>& headlessDescriptions() { return descriptions; }
+
+void describeScreen(const ScreenDescription* d) {
+    if (!recordingDescriptions) return;
+    HeadlessDescription copy{d->screen, {}, d->result, d->tallyShown, d->wins, d->ties, d->losses,
+                             d->toMove, d->announcement};
+    for (int i = 0; i < d->controlCount; ++i) {
+        const DescribedControl& c = d->controls[i];
+        copy.controls.push_back({c.kind, c.left, c.top, c.right, c.bottom, c.name, c.group, c.chosen,
+                                 c.enabled, c.row, c.column, c.content});
+    }
+    descriptions.push_back(std::move(copy));
+}

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "canvas.h"
 #include "platform.h"
@@ -35,3 +37,24 @@ struct HeadlessCounters {
     int waits = 0;
 };
 const HeadlessCounters& headlessCounters();
+
+// A copy of one description that describeScreen was handed, its words kept.
+struct HeadlessControl {
+    int16_t kind, left, top, right, bottom;
+    std::string name, group;
+    bool chosen, enabled;
+    int16_t row, column, content;
+};
+struct HeadlessDescription {
+    int16_t screen;
+    std::vector<HeadlessControl> controls;
+    std::string result;
+    bool tallyShown;
+    int16_t wins, ties, losses;
+    std::string toMove, announcement;
+};
+
+// From this call on (until headlessReset) every description is kept, in the
+// order describeScreen received them.
+void headlessRecordDescriptions();
+const std::vector<HeadlessDescription>& headlessDescriptions();

@@ -167,10 +167,16 @@ struct DescribedControl {
     // Where a click presses it: window pixels, all four edges inclusive. A
     // click at the centre, (left + right) / 2 and (top + bottom) / 2, presses it.
     int16_t left = 0, top = 0, right = 0, bottom = 0;
-    const char* name = "";   // UTF-8, as the picture shows it: "Easy", "Start", "Next game"
+    // UTF-8, as the picture shows it: "Easy", "Start", "Next game"; a cell's
+    // place on the board ("top left corner", "centre").
+    const char* name = "";
     const char* group = "";  // choices: the row they belong to ("Difficulty"); else ""
-    bool chosen = false;     // choices: framed as the chosen option
-    bool enabled = true;     // false where a click does nothing now (Next game while playing)
+    // choices: the option the settings hold. A press chooses at once; the
+    // picture frames it from the next message on.
+    bool chosen = false;
+    // false where a click does nothing now: Next game while playing, Start
+    // before every row has a choice, a taken cell, any cell once decided.
+    bool enabled = true;
     int16_t row = 0, column = 0;  // cells: 1 to 3, top to bottom and left to right
     int16_t content = CellEmpty;  // cells: CellEmpty, CellNought or CellCross
 };
@@ -179,7 +185,9 @@ constexpr int kMaxDescribedControls = 20;
 
 struct ScreenDescription {
     int16_t screen = DescribedBlack;
-    // In reading order: top to bottom, left to right; the nine cells in cell order.
+    // In reading order: top to bottom, left to right, the board's nine cells
+    // together in cell order where the board begins (Back, Close, the cells,
+    // Restart, Next game).
     int16_t controlCount = 0;
     DescribedControl controls[kMaxDescribedControls];
     const char* result = "";  // the banner's words, "You Win!", "You Lose...", "Tie"; "" while none
@@ -192,8 +200,11 @@ struct ScreenDescription {
     char announcement[256] = {};
 };
 
-// Called by the game after it has handled each message (and the computer's
-// answer to it), once when the window opens and once before it closes, from
-// the game's thread. The description and its strings are valid during the
-// call only: a backend copies what it keeps. A backend may ignore it.
+// Called by the game once for each message it has handled (the computer's
+// answer to it included), once when the window opens and once before it
+// closes, from the game's thread. Between a screen's last message and the
+// next screen's picture (after Start, Restart, Next game, Back) it already
+// describes the screen that the next message acts on. The description and its
+// strings are valid during the call only: a backend copies what it keeps. A
+// backend may ignore it.
 void describeScreen(const ScreenDescription* description);

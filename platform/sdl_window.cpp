@@ -46,6 +46,7 @@
 #include <string>
 #include <thread>
 
+#include "atspi.h"
 #include "backend.h"
 #include "canvas.h"
 #include "platform.h"
@@ -198,6 +199,11 @@ private:
             // only with the window's next commit: a present after each change.
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || onWayland) present(true);
             if (event.window.event == SDL_WINDOWEVENT_ENTER) pointer.standInRun = true;
+            if (event.window.event == SDL_WINDOWEVENT_MOVED)
+                accessibleWindowMoved(event.window.data1, event.window.data2);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                accessibleWindowFocused(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             return true;
         }
         if (event.type == wakeEventType.load()) return event.user.code != kQuitCode;
@@ -326,9 +332,14 @@ void runWindowThread(int width, int height, WindowOpened opened) {
     WindowThread thread(sdlWindow, scale, type);  // before the first pointer event
     SDL_ShowWindow(sdlWindow);
     thread.presentCanvas();  // the window is black from its first showing
+    int left = 0, top = 0;  // before the game can describe its first screen
+    SDL_GetWindowPosition(sdlWindow, &left, &top);
+    startAccessibility(programName().c_str(), width, height, left, top, scale,
+                       (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0);
     wakeEventType.store(type);
     opened.set_value("");
     thread.run();
+    stopAccessibility();
 
     SDL_DestroyWindow(sdlWindow);
     SDL_Quit();
@@ -353,5 +364,7 @@ void sleepMilliseconds(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// This backend has no use for the screen description yet.
-void describeScreen(const ScreenDescription*) {}
+// The screen reader's view of the window (atspi.h).
+void describeScreen(const ScreenDescription* description) {
+    if (description != nullptr) describeAccessibleScreen(*description);
+}

@@ -8,13 +8,9 @@
 #include "screens/button.h"
 #include "screens/current_message.h"
 #include "screens/scoreboard.h"
+#include "screens/screen_description.h"
 
 namespace {
-
-constexpr ButtonRect kBack = {1, 1, 60, 33};
-constexpr ButtonRect kGameClose = {537, 2, 570, 33};
-constexpr ButtonRect kRestart = {443, 142, 560, 178};
-constexpr ButtonRect kNextGame = {443, 213, 560, 249};
 
 bool pressed(const ButtonRect& button) {
     return isOnButton(button, currentMessage.x, currentMessage.y);
@@ -78,6 +74,7 @@ Screen runGameScreen(int16_t* humanMark, int16_t* difficulty, int16_t* turn) {
 
     for (;;) {
         for (int16_t& entry : emptyCells) entry = 0;
+        describeGameScreen(*humanMark, *turn, false);  // the picture, or the last message handled
         currentMessage = waitForMessage(kMessageMouse | kMessageKey);
         const int16_t cell = trackCellHover(currentMessage, &hoveredCell);
         drawButtonOutline(kBack);
@@ -109,6 +106,7 @@ Screen runGameScreen(int16_t* humanMark, int16_t* difficulty, int16_t* turn) {
 
     // The game is decided: only the buttons and Escape act.
     for (;;) {
+        describeGameScreen(*humanMark, *turn, false);
         currentMessage = waitForMessage(kMessageMouse | kMessageKey);
         drawButtonOutline(kNextGame);
         drawButtonOutline(kBack);

@@ -4,6 +4,13 @@
 #include <cstdint>
 
 #include "rules/game_settings.h"
+#include "screens/button.h"
+
+// The game screen's buttons, where a press acts on them.
+constexpr ButtonRect kBack = {1, 1, 60, 33};
+constexpr ButtonRect kGameClose = {537, 2, 570, 33};
+constexpr ButtonRect kRestart = {443, 142, 560, 178};
+constexpr ButtonRect kNextGame = {443, 213, 560, 249};
 
 // Plays one game from the settings, waiting for its own messages. Returns
 // ScreenSetup after back (settings Unset, tally zero), ScreenGame after

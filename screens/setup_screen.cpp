@@ -9,15 +9,6 @@
 namespace {
 
 // In the order they are outlined.
-constexpr ButtonRect kDifficultyEasy = {184, 123, 284, 172};
-constexpr ButtonRect kDifficultyHard = {349, 123, 449, 172};
-constexpr ButtonRect kTurnHuman = {184, 247, 284, 296};
-constexpr ButtonRect kTurnComputer = {349, 247, 449, 296};
-constexpr ButtonRect kMarkCircle = {183, 374, 283, 426};
-constexpr ButtonRect kMarkCross = {348, 374, 448, 426};
-constexpr ButtonRect kSetupClose = {535, 1, 572, 35};
-constexpr ButtonRect kStart = {499, 411, 568, 463};
-
 constexpr ButtonRect kSetupButtons[] = {kDifficultyEasy, kDifficultyHard, kTurnHuman,
                                         kTurnComputer,   kMarkCircle,     kMarkCross,
                                         kSetupClose,     kStart};

@@ -8,8 +8,9 @@
 #include "rules/game_settings.h"
 #include "screens/board_view.h"
 #include "screens/button.h"
-#include "screens/scoreboard.h"
 #include "screens/current_message.h"
+#include "screens/scoreboard.h"
+#include "screens/screen_description.h"
 
 // Also forgets the headless script, counters and hook; the window is empty
 // until openWindow.
@@ -20,4 +21,5 @@ inline void resetGameGlobals() {
     outlineRestoreColor = rgb(255, 255, 255);
     canvasResize(*cellBackup.canvas, 0, 0);
     currentMessage = InputMessage();
+    forgetDescribedScreen();
 }

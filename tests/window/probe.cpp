@@ -29,6 +29,75 @@ void print(const InputMessage& m) {
     std::fflush(stdout);
 }
 
+// The probe's screen: the choices "Easy" (chosen at first) and "Hard" of the
+// row "Difficulty", the button "Start", and the nine cells of a board.
+struct ProbeScreen {
+    bool hard = false;
+    int16_t cells[9] = {};
+    int presses = 0;  // of Start
+};
+ProbeScreen probeScreen;
+
+constexpr int16_t kCellLeft = 300, kCellTop = 60, kCellSize = 60;
+
+bool inside(const DescribedControl& control, int x, int y) {
+    return x >= control.left && x <= control.right && y >= control.top && y <= control.bottom;
+}
+
+// The description of probeScreen; a release at (x, y) acts on it first.
+void describeProbeScreen(int x, int y, bool released) {
+    ScreenDescription d;
+    d.screen = DescribedSetup;
+    auto add = [&d](int16_t kind, int left, int top, int right, int bottom, const char* name) {
+        DescribedControl& c = d.controls[d.controlCount++];
+        c.kind = kind;
+        c.left = static_cast<int16_t>(left);
+        c.top = static_cast<int16_t>(top);
+        c.right = static_cast<int16_t>(right);
+        c.bottom = static_cast<int16_t>(bottom);
+        c.name = name;
+        return &c;
+    };
+    DescribedControl* easy = add(ControlChoice, 40, 60, 139, 99, "Easy");
+    DescribedControl* hard = add(ControlChoice, 40, 110, 139, 149, "Hard");
+    easy->group = hard->group = "Difficulty";
+    DescribedControl* start = add(ControlButton, 400, 400, 499, 439, "Start");
+    DescribedControl* cells[9];
+    for (int k = 0; k < 9; ++k) {
+        const int left = kCellLeft + k % 3 * kCellSize, top = kCellTop + k / 3 * kCellSize;
+        cells[k] = add(ControlCell, left, top, left + kCellSize - 2, top + kCellSize - 2, "");
+        cells[k]->row = static_cast<int16_t>(k / 3 + 1);
+        cells[k]->column = static_cast<int16_t>(k % 3 + 1);
+    }
+    if (released) {
+        if (inside(*easy, x, y) && probeScreen.hard) {
+            probeScreen.hard = false;
+            std::snprintf(d.announcement, sizeof d.announcement, "Easy chosen");
+        } else if (inside(*hard, x, y) && !probeScreen.hard) {
+            probeScreen.hard = true;
+            std::snprintf(d.announcement, sizeof d.announcement, "Hard chosen");
+        } else if (inside(*start, x, y)) {
+            std::snprintf(d.announcement, sizeof d.announcement, "Start pressed %d",
+                          ++probeScreen.presses);
+        }
+        for (int k = 0; k < 9; ++k)
+            if (inside(*cells[k], x, y) && probeScreen.cells[k] == CellEmpty) {
+                probeScreen.cells[k] = CellNought;
+                std::snprintf(d.announcement, sizeof d.announcement, "Nought at row %d, column %d",
+                              k / 3 + 1, k % 3 + 1);
+            }
+    }
+    easy->chosen = !probeScreen.hard;
+    hard->chosen = probeScreen.hard;
+    for (int k = 0; k < 9; ++k) cells[k]->content = probeScreen.cells[k];
+    d.toMove = "Your move";
+    d.tallyShown = true;
+    d.wins = 1;
+    d.ties = 2;
+    d.losses = 3;
+    describeScreen(&d);
+}
+
 void fillWindow(uint32_t color, int bottom) {
     setFillColor(color);
     fillRectangle(0, 0, 573, bottom);
@@ -38,10 +107,12 @@ void fillWindow(uint32_t color, int bottom) {
 
 int main() {
     openWindow(574, 468, 0);
+    describeProbeScreen(0, 0, false);
     say("open");
     for (;;) {
         const InputMessage message = waitForMessage(kMessageMouse | kMessageKey);
         print(message);
+        if (message.kind == WM_LBUTTONUP) describeProbeScreen(message.x, message.y, true);
         if (message.kind != WM_KEYDOWN || message.previousDown) continue;
         switch (message.keyCode) {
             case VK_ESCAPE:

@@ -1,0 +1,28 @@
+// The SDL2 window's accessibility on Linux: the screen description as AT-SPI objects, through ATK and atk-bridge.
+//
+// Everything ATK does runs on a thread of its own with its GLib main loop;
+// these calls only hand it copies and return at once. Without an
+// accessibility bus (no session bus, or atk-bridge cannot register) that
+// thread ends and the calls do nothing more.
+#pragma once
+
+#include "platform.h"
+
+// Starts the accessibility thread for the window of width x height game
+// pixels, shown now with its client area at (windowX, windowY) on the screen,
+// scale window pixels per game pixel, with the keyboard focus or not. The
+// application and the frame take the program's name, the window's caption.
+// Does nothing where no bus is configured or NO_AT_BRIDGE is 1.
+void startAccessibility(const char* programName, int width, int height, int windowX, int windowY,
+                        int scale, bool focused);
+
+// The window moved, or gained (focused) or lost the keyboard focus.
+void accessibleWindowMoved(int windowX, int windowY);
+void accessibleWindowFocused(bool focused);
+
+// What the screen shows now (copied; see describeScreen in platform.h).
+void describeAccessibleScreen(const ScreenDescription& description);
+
+// Ends the thread and takes the application off the bus; from the thread
+// that started it.
+void stopAccessibility();

@@ -1,0 +1,481 @@
+#!/usr/bin/python3
+"""What a screen reader finds of the SDL2 window over AT-SPI, driven through pyatspi alone.
+
+Usage, inside a session bus on an X display (run-atspi sets both up):
+  atspi_test.py probe WINDOW_PROBE   the probe's own screen (tests/window/probe.cpp): the
+                                     tree, names, states, places at two scales, actions and
+                                     the mouse messages they make, announcements, focus
+  atspi_test.py game NOUGHTS         whole games played by actions alone, to each result,
+                                     every move and result heard
+Prints one line per check and exits with status 1 if any failed.
+"""
+import os
+import subprocess
+import sys
+import threading
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+failures = 0
+
+
+def check(what, ok, detail=""):
+    global failures
+    print(("ok: " if ok else "FAILED: ") + what + ("" if ok or not detail else f" ({detail})"))
+    sys.stdout.flush()
+    if not ok:
+        failures += 1
+    return ok
+
+
+def pump(seconds):
+    """Lets pyatspi deliver the events that arrive within seconds."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.005)
+
+
+def wait_for(condition, seconds):
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while True:
+        while context.iteration(False):
+            pass
+        try:
+            value = condition()
+        except GLib.Error:  # read while the tree was being rebuilt: its objects went away
+            value = None
+        if value or time.monotonic() >= end:
+            return value
+        time.sleep(0.01)
+
+
+class Events:
+    """The events a screen reader listens for, as (type, source name, detail1, text)."""
+
+    TYPES = ("object:announcement", "object:state-changed:showing", "object:state-changed:checked",
+             "object:state-changed:focused", "object:property-change:accessible-name",
+             "window:activate", "window:deactivate")
+
+    def __init__(self):
+        self.seen = []
+        pyatspi.Registry.registerEventListener(self._heard, *self.TYPES)
+
+    def _heard(self, event):
+        try:
+            name = event.source.name if event.source else ""
+        except Exception:  # the object is gone already
+            name = ""
+        self.seen.append((event.type, name, event.detail1, str(event.any_data)))
+
+    def announcements(self):
+        """What was said: the notifications that became showing, and the announcement signals."""
+        shown = [name for kind, name, detail, _ in self.seen
+                 if kind == "object:state-changed:showing" and detail == 1]
+        signalled = [text for kind, _, _, text in self.seen if kind == "object:announcement"]
+        return shown, signalled
+
+    def clear(self):
+        self.seen = []
+
+
+class Program:
+    """A program of ours started on the display; its output lines are collected."""
+
+    def __init__(self, path, name, extra_env=None):
+        env = dict(os.environ)
+        env.update(extra_env or {})
+        self.name = name
+        # From the working directory, where the game finds its pictures.
+        self.process = subprocess.Popen([path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        env=env, text=True)
+        self.lines = []
+        self.errors = []
+        threading.Thread(target=self._read, args=(self.process.stdout, self.lines), daemon=True).start()
+        threading.Thread(target=self._read, args=(self.process.stderr, self.errors), daemon=True).start()
+        self.app = wait_for(self._find, 20)
+
+    @staticmethod
+    def _read(stream, into):
+        for line in stream:
+            into.append(line.rstrip("\n"))
+
+    def _find(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            try:
+                if app is not None and app.name == self.name and app.get_process_id() == self.process.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    def frame(self):
+        return self.app.getChildAtIndex(0)
+
+    def end(self, seconds=10):
+        try:
+            return self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None
+
+
+def children(accessible):
+    return [accessible.getChildAtIndex(k) for k in range(accessible.childCount)]
+
+
+def describe(accessible):
+    """(role, name, checked) of an accessible."""
+    checked = accessible.getState().contains(pyatspi.STATE_CHECKED)
+    return (accessible.getRoleName(), accessible.name, checked)
+
+
+def child_named(parent, name):
+    for child in children(parent):
+        if child.name == name:
+            return child
+    return None
+
+
+def click(accessible):
+    action = accessible.queryAction()
+    return action.nActions >= 1 and action.getName(0) == "click" and action.doAction(0)
+
+
+# --- The probe -------------------------------------------------------------
+
+PROBE_TREE = [("toggle button", "Easy", True), ("toggle button", "Hard", False),
+              ("push button", "Start", False), ("table", "Board", False),
+              ("status bar", "Your move. Wins 1, ties 2, losses 3", False),
+              ("notification", "", False)]
+
+# Where each control is drawn in window pixels (x, y, width, height) at scale 1.
+PROBE_PLACES = {"Easy": (40, 60, 100, 40), "Hard": (40, 110, 100, 40), "Start": (400, 400, 100, 40),
+                "Board": (300, 60, 179, 179)}
+
+
+def probe_tree_and_places(probe, scale):
+    frame = probe.frame()
+    check(f"scale {scale}: an application named after the program, with one frame of that name",
+          probe.app.getRoleName() == "application" and probe.app.childCount == 1 and
+          describe(frame)[:2] == ("frame", "window_probe"))
+    tree = wait_for(lambda: [describe(child) for child in children(frame)] == PROBE_TREE and PROBE_TREE,
+                    2) or [describe(child) for child in children(frame)]
+    check(f"scale {scale}: the frame holds the controls in reading order, then status and notification",
+          tree == PROBE_TREE, tree)
+    board = child_named(frame, "Board")
+    cells = [child.name for child in children(board)]
+    check(f"scale {scale}: the board is a 3 x 3 table of cells named by place and content",
+          board.queryTable().nRows == 3 and board.queryTable().nColumns == 3 and
+          cells == [f"row {r}, column {c}, empty" for r in (1, 2, 3) for c in (1, 2, 3)] and
+          board.queryTable().getAccessibleAt(1, 2).name == "row 2, column 3, empty", cells)
+    for name, (x, y, w, h) in PROBE_PLACES.items():
+        got = child_named(frame, name).queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        check(f"scale {scale}: {name} covers its drawing in window pixels",
+              (got.x, got.y, got.width, got.height) == (x * scale, y * scale, w * scale, h * scale),
+              (got.x, got.y, got.width, got.height))
+    window = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    easy = child_named(frame, "Easy").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    check(f"scale {scale}: screen places are the window's place plus the window pixels",
+          (easy.x - window.x, easy.y - window.y) == (40 * scale, 60 * scale) and
+          (window.width, window.height) == (574 * scale, 468 * scale))
+
+
+def messages_after(probe, mark, count, seconds=3):
+    wait_for(lambda: len(probe.lines) >= mark + count, seconds)
+    return [" ".join(line.split()[:8]) for line in probe.lines[mark:mark + count]]
+
+
+def probe_actions(probe, events):
+    frame = probe.frame()
+    board = child_named(frame, "Board")
+    # control, the messages its click makes (kind x y keyCode scanCode ctrl shift left),
+    # what is said, and what reads afterwards
+    rows = [
+        (child_named(frame, "Hard"), ["200 89 129 0 0 0 0 0", "201 89 129 0 0 0 0 1", "202 89 129 0 0 0 0 0"],
+         "Hard chosen", lambda: [describe(c)[2] for c in children(frame)[:2]] == [False, True]),
+        (board.queryTable().getAccessibleAt(1, 1), ["200 389 149 0 0 0 0 0", "201 389 149 0 0 0 0 1",
+                                                    "202 389 149 0 0 0 0 0"],
+         "Nought at row 2, column 2", lambda: board.queryTable().getAccessibleAt(1, 1).name ==
+         "row 2, column 2, nought"),
+        (child_named(frame, "Start"), ["200 449 419 0 0 0 0 0", "201 449 419 0 0 0 0 1",
+                                       "202 449 419 0 0 0 0 0"],
+         "Start pressed 1", lambda: True),
+    ]
+    for control, messages, said, after in rows:
+        name = control.name
+        events.clear()
+        mark = len(probe.lines)
+        check(f"{name}: its one action is \"click\"", click(control))
+        got = messages_after(probe, mark, 3)
+        check(f"{name}: click makes a motion, a press and a release at its centre", got == messages, got)
+        heard = wait_for(lambda: events.announcements() == ([said], [said]) or None, 3)
+        check(f"{name}: \"{said}\" said by a notification and an announcement", heard,
+              events.announcements())
+        check(f"{name}: the tree reads the change", wait_for(after, 2))
+
+
+def probe_focus(probe, events):
+    frame = probe.frame()
+    window = subprocess.run(["xdotool", "search", "--name", "^window_probe$"], capture_output=True,
+                            text=True).stdout.split()[0]
+    root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout.split()[3]
+
+    def heard(kind):
+        return lambda: any(seen[0] == kind and seen[1] == "window_probe" for seen in events.seen)
+
+    def states():
+        return (frame.getState().contains(pyatspi.STATE_ACTIVE),
+                [c.name for c in children(frame) if c.getState().contains(pyatspi.STATE_FOCUSED)])
+
+    # where the focus goes, the event the frame sends, and then (frame active, focused controls)
+    for target, kind, expected in ((root, "window:deactivate", (False, [])),
+                                   (window, "window:activate", (True, ["Start"]))):
+        events.clear()
+        subprocess.run(["xdotool", "windowfocus", "--sync", target], capture_output=True, check=False)
+        check(f"{kind} when the window {'gains' if expected[0] else 'loses'} the keyboard focus, "
+              "and the control last acted on has the focus while the window has it",
+              wait_for(heard(kind), 3) and wait_for(lambda: states() == expected, 2), (events.seen, states()))
+
+
+def run_probe(path):
+    events = Events()
+    probe = Program(path, "window_probe")
+    if not check("the probe's application is on the bus", probe.app is not None):
+        probe.end(1)
+        return
+    probe_tree_and_places(probe, 1)
+    probe_actions(probe, events)
+    probe_focus(probe, events)
+    window = subprocess.run(["xdotool", "search", "--name", "^window_probe$"], capture_output=True,
+                            text=True).stdout.split()[0]
+    subprocess.run(["xdotool", "key", "--window", window, "Escape"], capture_output=True, check=False)
+    status = probe.end()
+    check("Escape still closes the window and ends with status 0, nothing on stderr",
+          status == 0 and probe.lines[-1:] == ["closed"] and probe.errors == [], (status, probe.errors))
+    scaled = Program(path, "window_probe", {"NOUGHTS_SCALE": "2"})
+    if check("at scale 2 too", scaled.app is not None):
+        probe_tree_and_places(scaled, 2)
+        mark = len(scaled.lines)
+        click(child_named(scaled.frame(), "Hard"))
+        got = messages_after(scaled, mark, 3)
+        check("scale 2: a click is still at the centre in game pixels",
+              [line.split()[:3] for line in got] == [["200", "89", "129"], ["201", "89", "129"],
+                                                     ["202", "89", "129"]], got)
+    scaled.process.terminate()
+    scaled.end()
+
+
+# --- The game ---------------------------------------------------------------
+
+# The places the announcements name, by cell (row - 1) * 3 + column - 1.
+PLACES = ["top left corner", "top middle", "top right corner", "middle left", "centre",
+          "middle right", "bottom left corner", "bottom middle", "bottom right corner"]
+LINES = [(0, 1, 2), (3, 4, 5), (6, 7, 8), (0, 3, 6), (1, 4, 7), (2, 5, 8), (0, 4, 8), (2, 4, 6)]
+RESULTS = {"win": ("You Win!", "You Win!"), "lose": ("You Lose...", "You Lose..."), "tie": ("Tie", "Tie.")}
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout
+
+
+def press_key(window, key):
+    xdotool("windowfocus", "--sync", window)
+    xdotool("key", key)
+
+
+def board_of(frame):
+    """The nine cells' accessibles and what their names say they hold."""
+    table = child_named(frame, "Board")
+    cells = [table.queryTable().getAccessibleAt(k // 3, k % 3) for k in range(9)]
+    return cells, [cell.name.rsplit(", ", 1)[-1] for cell in cells]
+
+
+def choose_cell(contents, mine, theirs, smart):
+    """Smart: win, block, centre, corners, edges. Otherwise a cell that neither wins nor blocks."""
+    empty = [k for k in range(9) if contents[k] == "empty"]
+
+    def completes(side, k):
+        return any(k in line and sum(contents[j] == side for j in line) == 2 and
+                   all(contents[j] in (side, "empty") for j in line) for line in LINES)
+    if smart:
+        for side in (mine, theirs):
+            for k in empty:
+                if completes(side, k):
+                    return k
+        for k in (4, 0, 2, 6, 8, 1, 3, 5, 7):
+            if k in empty:
+                return k
+    harmless = [k for k in empty if not completes(mine, k) and not completes(theirs, k)]
+    return (harmless or empty)[0]
+
+
+def said(events):
+    shown, signalled = events.announcements()
+    return shown, signalled
+
+
+def wait_heard(events, text, seconds=3):
+    """Whether text was said through both ways, within seconds."""
+    return wait_for(lambda: all(any(text in line for line in way) for way in said(events)), seconds)
+
+
+def act(control, events):
+    events.clear()
+    return click(control)
+
+
+def setup_names(frame):
+    return [describe(child)[:3] for child in children(frame)
+            if child.getRoleName() in ("push button", "toggle button")]
+
+
+def choose(frame, events, names):
+    for name in names:
+        control = child_named(frame, name)
+        group = control.description
+        act(control, events)
+        check(f"setup: \"{name}\" clicked is checked, and \"{group}: {name}.\" is said",
+              wait_heard(events, f"{group}: {name}.") and
+              wait_for(lambda: child_named(frame, name).getState().contains(pyatspi.STATE_CHECKED), 2))
+
+
+def play_one_game(game, events, smart, wanted):
+    """Plays one game by clicking cells; returns the result words the status bar reads."""
+    frame = game.frame()
+    moves = 0
+    while True:
+        status = child_named_role(frame, "status bar").name
+        if status.startswith("The computer's move"):
+            # Moving first, the computer waits for the game's next message: a key will do.
+            events.clear()
+            press_key(game.window, "space")
+            check(f"{wanted}: the computer's first move is said",
+                  wait_heard(events, "The computer played the"), said(events))
+            status = wait_for(lambda: child_named_role(frame, "status bar").name.startswith("Your move")
+                              and child_named_role(frame, "status bar").name, 2) or ""
+        if not status.startswith("Your move"):
+            break
+        cells, contents = board_of(frame)
+        k = choose_cell(contents, "nought", "cross", smart)
+        act(cells[k], events)
+        moves += 1
+        heard = wait_heard(events, f"You played the {PLACES[k]}.")
+        done = wait_for(lambda: board_of(frame)[1][k] == "nought", 2)
+        if not check(f"{wanted}: move {moves} at {PLACES[k]}: the cell reads nought and the move is said",
+                     heard and done, said(events)):
+            return ""
+        shown, _ = said(events)
+        text = " ".join(shown)
+        ended = any(words in text for words in ("You Win!", "You Lose...", "Tie."))
+        if not ended:
+            check(f"{wanted}: move {moves}: the computer's answer is said",
+                  wait_heard(events, "The computer played the"), said(events))
+    return child_named_role(frame, "status bar").name
+
+
+def child_named_role(parent, role):
+    for child in children(parent):
+        if child.getRoleName() == role:
+            return child
+    return None
+
+
+def run_game(path):
+    events = Events()
+    xdotool("mousemove", "0", "0")  # away from where the window appears
+    game = Program(path, "noughts")
+    if not check("the game's application is on the bus", game.app is not None):
+        game.end(1)
+        return
+    frame = game.frame()
+    window = game.window = xdotool("search", "--name", "^noughts$").split()[0]
+    check("the black window: a frame named after the program, and its invitation said",
+          describe(frame)[:2] == ("frame", "noughts") and
+          wait_heard(events, "Press any key to begin."), said(events))
+    press_key(window, "space")
+    check("a key shows the welcome, and says so", wait_heard(events, "Press any key to go on."),
+          said(events))
+    time.sleep(1.1)
+    press_key(window, "space")
+    check("the next key brings the setup screen's invitation",
+          wait_heard(events, "Pick one option in each row, then press Start."), said(events))
+    expected = [("push button", "Close", False), ("toggle button", "Easy", False),
+                ("toggle button", "Hard", False), ("toggle button", "You", False),
+                ("toggle button", "Computer", False), ("toggle button", "Nought", False),
+                ("toggle button", "Cross", False), ("push button", "Start", False)]
+    names = wait_for(lambda: setup_names(frame) == expected and setup_names(frame), 2) or setup_names(frame)
+    check("setup: the controls by name, none checked", names == expected, names)
+    start = child_named(frame, "Start")
+    check("setup: Start is not enabled before every row has a choice",
+          not start.getState().contains(pyatspi.STATE_ENABLED))
+    choose(frame, events, ["Easy", "You", "Nought"])
+    check("setup: one option checked in each row",
+          [n for _, n, c in setup_names(frame) if c] == ["Easy", "You", "Nought"], setup_names(frame))
+
+    # Each result in turn, by actions alone: the smart player beats the easy computer and
+    # ties with the hard one, the careless player loses to it.
+    plans = [("win", "Easy", True), ("lose", "Hard", False), ("tie", "Hard", True)]
+    difficulty = "Easy"
+    started = False
+    for wanted, level, smart in plans:
+        if level != difficulty:
+            act(child_named(frame, "Back"), events)
+            check(f"{wanted}: Back returns to the setup screen",
+                  wait_heard(events, "Back to the setup screen."), said(events))
+            choose(frame, events, [level, "You", "Nought"])  # Back forgets every choice
+            difficulty = level
+            started = False
+        for attempt in range(8):
+            if not started:
+                act(child_named(frame, "Start"), events)
+                started = True
+            else:
+                act(child_named(frame, "Next game"), events)
+            if not check(f"{wanted}: a new game is said",
+                         wait_heard(events, "New game: you play noughts, and "),
+                         said(events)):
+                return
+            frame = game.frame()
+            cells = [c.name for c in board_of(frame)[0]]
+            check(f"{wanted}: the board: nine empty cells named by row and column",
+                  cells == [f"row {r}, column {c}, empty" for r in (1, 2, 3) for c in (1, 2, 3)], cells)
+            status = play_one_game(game, events, smart, wanted)
+            if status.startswith(RESULTS[wanted][0]):
+                break
+        status_words, said_words = RESULTS[wanted]
+        check(f"{wanted}: the status bar reads the result and the tally",
+              status.startswith(status_words) and "Wins" in status, status)
+        check(f"{wanted}: the result and the tally are said",
+              wait_heard(events, said_words) and wait_heard(events, "Wins "), said(events))
+        cells, _ = board_of(frame)
+        check(f"{wanted}: no cell is enabled once the game is decided",
+              not any(c.getState().contains(pyatspi.STATE_ENABLED) for c in cells))
+    press_key(window, "Escape")
+    status = game.end()
+    check("Escape ends the game with status 0 and nothing on stderr",
+          status == 0 and game.errors == [], (status, game.errors))
+
+
+def main():
+    part, path = sys.argv[1], sys.argv[2]
+    if part == "probe":
+        run_probe(path)
+    elif part == "game":
+        run_game(path)
+    else:
+        print(f"atspi_test.py: no part {part}", file=sys.stderr)
+        return 2
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
