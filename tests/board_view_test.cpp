@@ -1,4 +1,5 @@
 // The board view: which cell the pointer is in, the highlight, the player's move and the marks.
+#include <string>
 #include <vector>
 
 #include "layout.h"
@@ -110,35 +111,36 @@ TEST_F(BoardViewTest, StayingInACellMasksWhatWasDrawnSince) {
     EXPECT_EQ(headlessWindow().state.rasterMode, R2_COPYPEN);
 }
 
-TEST_F(BoardViewTest, PlayerMarkShowsAtOnceAndInFullColourOnceLeft) {
-    struct Case {
-        Mark mark;
-        layout::Point p;  // a pixel of the mark in cell 4
-        uint32_t full, masked;
-    } const cases[] = {
-        {MarkCircle, layout::circleTop(4), kGreen, kMaskedGreen},
-        {MarkCross, layout::crossStart(4), kRed, kMaskedRed},
-    };
+struct MarkCase {
+    const char* name;
+    Mark mark;
+    layout::Point p;  // a pixel of the mark in cell 4
+    uint32_t full, masked;
+};
+
+class PlayerMark : public BoardViewTest, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(PlayerMark, ShowsAtOnceAndInFullColourOnceLeft) {
+    const MarkCase& c = GetParam();
     const layout::Point in = inside(4);
-    for (const Case& c : cases) {
-        clearBoard();
-        turn = TurnHuman;
-        hover(0, 0);
-        headlessWindow().pixels = art;
-        hover(in);
-        currentMessage = pressAt(in.x, in.y);
-        const int16_t cell = trackCellHover(currentMessage, &hovered);
-        placeHumanMark(cell, &turn, c.mark);
-        EXPECT_EQ(cellAt(4), c.mark);
-        EXPECT_EQ(turn, TurnComputer);
-        EXPECT_EQ(windowPixel(c.p.x, c.p.y), c.full) << "mark " << c.mark;
-        hover(in.x + 1, in.y + 1);
-        EXPECT_EQ(windowPixel(c.p.x, c.p.y), c.masked) << "mark " << c.mark;
-        hover(0, 0);
-        EXPECT_EQ(windowPixel(c.p.x, c.p.y), c.full) << "mark " << c.mark;
-        EXPECT_EQ(windowPixel(in.x, in.y), artAt(in.x, in.y)) << "highlight left behind";
-    }
+    hover(in);
+    currentMessage = pressAt(in.x, in.y);
+    const int16_t cell = trackCellHover(currentMessage, &hovered);
+    placeHumanMark(cell, &turn, c.mark);
+    EXPECT_EQ(cellAt(4), c.mark);
+    EXPECT_EQ(turn, TurnComputer);
+    EXPECT_EQ(windowPixel(c.p.x, c.p.y), c.full);
+    hover(in.x + 1, in.y + 1);
+    EXPECT_EQ(windowPixel(c.p.x, c.p.y), c.masked);
+    hover(0, 0);
+    EXPECT_EQ(windowPixel(c.p.x, c.p.y), c.full);
+    EXPECT_EQ(windowPixel(in.x, in.y), artAt(in.x, in.y)) << "highlight left behind";
 }
+
+INSTANTIATE_TEST_SUITE_P(Marks, PlayerMark,
+                         ::testing::Values(MarkCase{"Circle", MarkCircle, layout::circleTop(4), kGreen, kMaskedGreen},
+                                           MarkCase{"Cross", MarkCross, layout::crossStart(4), kRed, kMaskedRed}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoardViewTest, PressesThatPlaceNothing) {
     const layout::Point in = inside(0);

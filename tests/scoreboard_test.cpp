@@ -163,41 +163,48 @@ TEST_F(ScoreBoardTest, DecidedBoardCountsForThePlayerOrTheComputer) {
 // 3, "You Win!" 8, "You Lose..." 11), in the band its 64-pixel cell takes in
 // the middle of the window (rows 202 to 265), the picture showing between
 // the letters; nothing else above the tally changes.
-TEST_F(ScoreBoardTest, BannerTextIsTheResult) {
-    struct Case {
-        const char* board;
-        Mark humanMark;
-        const char* text;
-        int minInk, maxInk;  // the ink's width
-    } const cases[] = {{"XXXOO....", MarkCross, "You Win!", 250, 320},
-                       {"XXXOO....", MarkCircle, "You Lose...", 350, 440},
-                       {"OXOOXXXOO", MarkCircle, "Tie", 80, 118}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        SetUp();
-        setBoard(c.board);
-        showResultAndScores(c.humanMark);
-        int left = layout::kWidth, right = -1, ground = 0, blended = 0, outside = 0;
-        for (int y = 0; y <= 420; ++y)
-            for (int x = 0; x < layout::kWidth; ++x) {
-                const uint32_t p = windowPixel(x, y);
-                const bool inBand = y >= 202 && y < 266;
-                if (p == kGround) {
-                    ground += inBand;
-                } else if (!inBand) {
-                    ++outside;
-                } else {
-                    left = std::min(left, x), right = std::max(right, x);
-                    blended += p != kMagenta;
-                }
+struct BannerCase {
+    const char* name;
+    const char* text;
+    const char* board;
+    Mark humanMark;
+    int minInk, maxInk;  // the ink's width
+};
+
+void PrintTo(const BannerCase& c, std::ostream* out) { *out << c.text; }
+
+class Banner : public ScoreBoardTest, public ::testing::WithParamInterface<BannerCase> {};
+
+TEST_P(Banner, IsTheResultsText) {
+    const BannerCase& c = GetParam();
+    setBoard(c.board);
+    showResultAndScores(c.humanMark);
+    int left = layout::kWidth, right = -1, ground = 0, blended = 0, outside = 0;
+    for (int y = 0; y <= 420; ++y)
+        for (int x = 0; x < layout::kWidth; ++x) {
+            const uint32_t p = windowPixel(x, y);
+            const bool inBand = y >= 202 && y < 266;
+            if (p == kGround) {
+                ground += inBand;
+            } else if (!inBand) {
+                ++outside;
+            } else {
+                left = std::min(left, x), right = std::max(right, x);
+                blended += p != kMagenta;
             }
-        EXPECT_EQ(outside, 0) << "drawn outside the banner's band";
-        EXPECT_GE(right - left + 1, c.minInk);
-        EXPECT_LE(right - left + 1, c.maxInk);
-        EXPECT_GT(ground, (right - left) * 64 / 2) << "the picture does not show between the letters";
-        EXPECT_GT(blended, 0) << "no blended edges";
-    }
+        }
+    EXPECT_EQ(outside, 0) << "drawn outside the banner's band";
+    EXPECT_GE(right - left + 1, c.minInk);
+    EXPECT_LE(right - left + 1, c.maxInk);
+    EXPECT_GT(ground, (right - left) * 64 / 2) << "the picture does not show between the letters";
+    EXPECT_GT(blended, 0) << "no blended edges";
 }
+
+INSTANTIATE_TEST_SUITE_P(Results, Banner,
+                         ::testing::Values(BannerCase{"Win", "You Win!", "XXXOO....", MarkCross, 250, 320},
+                                           BannerCase{"Loss", "You Lose...", "XXXOO....", MarkCircle, 350, 440},
+                                           BannerCase{"Tie", "Tie", "OXOOXXXOO", MarkCircle, 80, 118}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScoreBoardTest, BannerIsMagentaInTheMiddleWithThePictureAround) {
     setBoard("XXXOO....");

@@ -1,4 +1,5 @@
 // The screen loop: the welcome picture, the quit rules and the hand-over between screens.
+#include <string>
 #include <vector>
 
 #include "app/program.h"
@@ -30,16 +31,19 @@ protected:
     }
 };
 
-TEST_F(ScreenLoopTest, EscapeAsTheFirstMessageShowsNoWelcome) {
-    for (uint16_t kind : {WM_KEYDOWN, WM_KEYUP}) {
-        headlessReset();
-        EXPECT_EQ(run({key(kind, VK_ESCAPE)}), 0);
-        EXPECT_EQ(headlessRunOut(), 0) << "kind " << kind;
-        EXPECT_EQ(headlessCounters().sleptMilliseconds, 0) << "kind " << kind;
-        EXPECT_TRUE(windowIsBlack()) << "kind " << kind;
-        EXPECT_EQ(headlessCounters().windowsClosed, 1);
-    }
+// A key-down or a key-up of Escape, either ends the program at once.
+class EscapeFirst : public ScreenLoopTest, public ::testing::WithParamInterface<uint16_t> {};
+
+TEST_P(EscapeFirst, ShowsNoWelcome) {
+    EXPECT_EQ(run({key(GetParam(), VK_ESCAPE)}), 0);
+    EXPECT_EQ(headlessRunOut(), 0);
+    EXPECT_EQ(headlessCounters().sleptMilliseconds, 0);
+    EXPECT_TRUE(windowIsBlack());
+    EXPECT_EQ(headlessCounters().windowsClosed, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EscapeFirst, ::testing::Values(WM_KEYDOWN, WM_KEYUP),
+                         [](const auto& info) { return std::string(info.param == WM_KEYDOWN ? "Down" : "Up"); });
 
 TEST_F(ScreenLoopTest, FirstMessageBringsTheWelcomePictureForOneSecond) {
     bool welcomeAfterFirst = false;
