@@ -1,14 +1,13 @@
 // The built game in a real window under Xvfb, measured: presents, latency, a flood of motions, idleness, start-up, memory.
 //
-// Prints its figures on stdout as KEY=VALUE lines (times in the unit that ends
-// the key), for scripts/bench to set beside their references; notes on what
-// it saw go to stderr. A figure that could not be measured is left out.
+// window_bench [PART...] measures the parts named (presents, scale2, flood,
+// idle, startup), or all of them. Prints its figures on stdout as KEY=VALUE
+// lines (times in the unit that ends the key), for scripts/bench to set
+// beside their references; notes on what it saw go to stderr. A figure that
+// could not be measured is left out.
 //
 // Times come from std::chrono::steady_clock (CLOCK_MONOTONIC), the clock the
 // trace library (game_trace.cpp, loaded with LD_PRELOAD) writes its times in.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,32 +93,14 @@ Trace readTrace(const std::string& path) {
 
 // --- One pixel, polled fast -----------------------------------------------
 
-// The window's pixel at (x, y) as 0x00BBGGRR, by one 1 x 1 XGetImage; ~0u if
-// it cannot be read.
-uint32_t pixelAt(Display* display, Window window, int x, int y) {
-    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return ~0u;
-    const unsigned long pixel = XGetPixel(image, 0, 0);
-    auto channel = [&](unsigned long mask) {
-        if (mask == 0) return 0u;
-        int shift = 0;
-        while (((mask >> shift) & 1) == 0) ++shift;
-        return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / (mask >> shift));
-    };
-    const uint32_t color = channel(image->red_mask) | channel(image->green_mask) << 8 |
-                           channel(image->blue_mask) << 16;
-    XDestroyImage(image);
-    return color;
-}
-
 // Polls the pixel back to back until seen(pixel) or timeoutMs; the time of
 // the read that saw it, or nothing. polls counts the reads made.
-bool pollPixel(Display* display, Window window, int x, int y, int timeoutMs,
+bool pollPixel(XServer& server, Window window, int x, int y, int timeoutMs,
                bool (*seen)(uint32_t, uint32_t), uint32_t than, Clock::time_point& at,
                long& polls) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const uint32_t pixel = pixelAt(display, window, x, y);
+        const uint32_t pixel = server.pixel(window, x, y);
         ++polls;
         at = Clock::now();
         if (seen(pixel, than)) return true;
@@ -131,31 +112,6 @@ bool differs(uint32_t pixel, uint32_t than) { return pixel != ~0u && pixel != th
 bool equals(uint32_t pixel, uint32_t than) { return pixel == than; }
 
 // --- A program on its own Xvfb ------------------------------------------
-
-// Waits up to timeoutMs for a top-level window titled title to be mapped;
-// the root's SubstructureNotify events must have been selected before the
-// program started. 0 if none.
-Window waitForMap(Display* display, const std::string& title, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type != MapNotify) continue;
-            char* name = nullptr;
-            bool match = false;
-            if (XFetchName(display, event.xmap.window, &name) && name != nullptr) {
-                match = title == name;
-                XFree(name);
-            }
-            if (match) return event.xmap.window;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return 0;
-        pollfd wait{ConnectionNumber(display), POLLIN, 0};
-        poll(&wait, 1, static_cast<int>(left.count()));
-    }
-}
 
 // One run of a program (the game or the bare SDL window) on an Xvfb of its
 // own, from its start to the end of the object.
@@ -171,11 +127,8 @@ public:
             note(server.failure());
             return false;
         }
-        Display* display = server.display();
-        const Screen* root = DefaultScreenOfDisplay(display);
-        server.moveRoot(WidthOfScreen(root) - 1, HeightOfScreen(root) - 1);
-        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-        XSync(display, False);
+        server.parkPointer();
+        server.watchMaps();
         if (!tracePath.empty()) {
             setenv("LD_PRELOAD", kTraceLibrary.c_str(), 1);
             setenv("NOUGHTS_TRACE", tracePath.c_str(), 1);
@@ -185,7 +138,7 @@ public:
         unsetenv("LD_PRELOAD");
         unsetenv("NOUGHTS_TRACE");
         if (!started) return false;
-        window = waitForMap(display, title, kStartMs);
+        window = server.waitForMap(title, kStartMs);
         startMs = msBetween(startedAt, Clock::now());
         if (window == 0) {
             note("no window titled " + title + "; stderr: " + process.errorOutput());
@@ -197,7 +150,7 @@ public:
     }
 
     void moveTo(int x, int y) { player->moveTo(x, y); }
-    uint32_t pixel(int x, int y) { return pixelAt(server.display(), window, x, y); }
+    uint32_t pixel(int x, int y) { return server.pixel(window, x, y); }
 
     // A step of the game that must reach its screen; notes which did not.
     bool reached(bool step) {
@@ -259,7 +212,6 @@ void presentsAndLatency() {
         note("the game screen did not show");
         return;
     }
-    Display* display = run.server.display();
     const int probeX = layout::highlightOf(0).left + 1, probeY = layout::highlightOf(0).top + 1;
     const uint32_t plain = run.pixel(probeX, probeY);
     std::vector<double> latencies, behindPresent;
@@ -270,7 +222,7 @@ void presentsAndLatency() {
         run.moveTo(layout::kRest.x, layout::kRest.y);  // off the board: the cell is restored
         Clock::time_point at;
         long restorePolls = 0;
-        if (!pollPixel(display, run.window, probeX, probeY, 1000, equals, plain, at,
+        if (!pollPixel(run.server, run.window, probeX, probeY, 1000, equals, plain, at,
                        restorePolls)) {
             note("the cell was not restored");
             return;
@@ -279,7 +231,7 @@ void presentsAndLatency() {
         const auto sent = Clock::now();
         run.moveTo(layout::kCells[0].centreX(), layout::kCells[0].centreY());
         long movePolls = 0;
-        if (!pollPixel(display, run.window, probeX, probeY, 1000, differs, plain, at,
+        if (!pollPixel(run.server, run.window, probeX, probeY, 1000, differs, plain, at,
                        movePolls)) {
             note("the highlight did not show");
             return;
@@ -357,8 +309,8 @@ void flood() {
         Clock::time_point at;
         long polls = 0;
         const layout::Rect frame = layout::frameOf(layout::kEasy);
-        const bool shown = pollPixel(run.server.display(), run.window, frame.centreX(), frame.top, 10000,
-                                     equals, kGreen, at, polls);
+        const bool shown = pollPixel(run.server, run.window, frame.centreX(), frame.top, 10000,
+                                     equals, layout::kGreen, at, polls);
         if (shown) {
             ++kept;
             drains.push_back(msBetween(last, at));
@@ -510,11 +462,18 @@ void presentsAtScaleTwo() {
 
 }  // namespace
 
-int main() {
-    presentsAndLatency();
-    presentsAtScaleTwo();
-    flood();
-    idle();
-    startupAndMemory();
+// window_bench [PART...]: the parts named (presents, scale2, flood, idle,
+// startup), all of them without a name.
+int main(int argc, char** argv) {
+    const struct {
+        const char* name;
+        void (*measure)();
+    } parts[] = {{"presents", presentsAndLatency}, {"scale2", presentsAtScaleTwo}, {"flood", flood},
+                 {"idle", idle}, {"startup", startupAndMemory}};
+    for (const auto& part : parts)
+        if (argc < 2 || std::find_if(argv + 1, argv + argc, [&](const char* name) {
+                            return std::string(name) == part.name;
+                        }) != argv + argc)
+            part.measure();
     return 0;
 }

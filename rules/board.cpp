@@ -9,6 +9,8 @@ void clearBoard() {
 
 Mark& cellAt(int i) { return board.cells[i / 3][i % 3]; }
 
+void storeMark(int i, Mark mark) { cellAt(i) = mark == MarkCircle ? MarkCircle : MarkCross; }
+
 namespace {
 
 bool hasLine(Mark mark) {

@@ -3,10 +3,15 @@
 
 #include <cstdint>
 
+#include "rules/pixel_rect.h"
+
 using Mark = int16_t;
 constexpr Mark MarkNone = 0;
 constexpr Mark MarkCircle = 1;
 constexpr Mark MarkCross = 2;
+
+// The mark the other side plays: MarkCross for MarkCircle, MarkCircle for any other.
+constexpr Mark otherMark(Mark mark) { return mark == MarkCircle ? MarkCross : MarkCircle; }
 
 // Result of findOutcome; a line outcome equals the Mark of the line's owner.
 using Outcome = int16_t;
@@ -28,10 +33,8 @@ struct Board {
 };
 extern Board board;
 
-// Window pixels, left, top, right, bottom; each user says whether edges count.
-struct CellRect {
-    int16_t left, top, right, bottom;
-};
+// Window pixels; the board view and the opponent say whether edges count.
+using CellRect = PixelRect;
 
 // Columns do not share an edge value (205 | 206), rows do (166); cell 5's top
 // is 167.
@@ -46,6 +49,10 @@ void clearBoard();
 
 // Cell i (0 to 8) for reading and writing in place.
 Mark& cellAt(int i);
+
+// A move's mark into cell i (0 to 8): MarkCircle for MarkCircle, MarkCross for
+// any other mark, so that no other value reaches the board.
+void storeMark(int i, Mark mark);
 
 // Every circle line before any cross line, and lines before the full board:
 // a full board that holds a line reports that line. Changes nothing.

@@ -22,15 +22,14 @@ int16_t lineMaker(Mark mark, const int16_t* emptyCells, int count) {
     return -1;
 }
 
-int16_t drawnCell(const int16_t* emptyCells, int count) {
-    return emptyCells[std::rand() % count] - 1;
+int16_t drawnCell(const int16_t* emptyCells, int count, RandomDraw draw) {
+    return emptyCells[draw() % count] - 1;
 }
 
-int16_t hardChoice(Mark computerMark, const int16_t* emptyCells, int count) {
-    const Mark humanMark = computerMark == MarkCircle ? MarkCross : MarkCircle;
+int16_t hardChoice(Mark computerMark, const int16_t* emptyCells, int count, RandomDraw draw) {
     int16_t cell = lineMaker(computerMark, emptyCells, count);
     if (cell >= 0) return cell;
-    cell = lineMaker(humanMark, emptyCells, count);
+    cell = lineMaker(otherMark(computerMark), emptyCells, count);
     if (cell >= 0) return cell;
 
     int16_t preferred = -1;
@@ -41,32 +40,32 @@ int16_t hardChoice(Mark computerMark, const int16_t* emptyCells, int count) {
         }
     }
     if (preferred >= 0) {
-        cell = std::rand() % 100 < 35 ? preferred : drawnCell(emptyCells, count);
+        cell = draw() % 100 < 35 ? preferred : drawnCell(emptyCells, count, draw);
         if (cell >= 0) return cell;
     }
     // Reached only when the list does not match the board.
-    return drawnCell(emptyCells, count);
+    return drawnCell(emptyCells, count, draw);
 }
+
+int drawRand() { return std::rand(); }
 
 }  // namespace
 
-void chooseComputerMove(Mark computerMark, const int16_t* emptyCells, int16_t difficulty) {
+int16_t chooseComputerCell(Mark computerMark, const int16_t* emptyCells, int16_t difficulty,
+                           RandomDraw draw) {
     int count = 0;
     for (int k = 0; k < 9; ++k)
         if (emptyCells[k] != 0) ++count;
-    if (count == 0) return;
+    if (count == 0) return -1;
+    if (difficulty == DifficultyEasy) return drawnCell(emptyCells, count, draw);
+    if (difficulty == DifficultyHard) return hardChoice(computerMark, emptyCells, count, draw);
+    return -1;
+}
 
-    int16_t cell;
-    if (difficulty == DifficultyEasy) {
-        cell = drawnCell(emptyCells, count);
-    } else if (difficulty == DifficultyHard) {
-        cell = hardChoice(computerMark, emptyCells, count);
-    } else {
-        return;
-    }
+void chooseComputerMove(Mark computerMark, const int16_t* emptyCells, int16_t difficulty) {
+    const int16_t cell = chooseComputerCell(computerMark, emptyCells, difficulty, drawRand);
     if (cell < 0) return;
-
     const CellRect& r = kCellRects[cell];
     drawMark(r.left, r.top, r.right, r.bottom, computerMark);
-    cellAt(cell) = computerMark == MarkCircle ? MarkCircle : MarkCross;
+    storeMark(cell, computerMark);
 }

@@ -3,6 +3,7 @@
 
 #include "rules/game_settings.h"
 #include "screens/current_message.h"
+#include "screens/palette.h"
 
 IMAGE cellBackup;
 
@@ -38,7 +39,7 @@ int16_t trackCellHover(const InputMessage& message, int16_t* hoveredCell) {
     if (cell != NoCell) {
         const CellRect& r = kCellRects[cell];
         setFillStyle(BS_SOLID);
-        setFillColor(rgb(224, 224, 224));
+        setFillColor(kPalette.lightGrey);
         setRasterMode(R2_MASKPEN);
         fillRectangle(r.left + 7, r.top + 7, r.right - 7, r.bottom - 7);
     }
@@ -62,16 +63,16 @@ void placeHumanMark(int16_t cell, int16_t* turn, Mark humanMark) {
     markCellBackup(cell, humanMark);
     const CellRect& r = kCellRects[cell];
     drawMark(r.left, r.top, r.right, r.bottom, humanMark);
-    cellAt(cell) = humanMark == MarkCircle ? MarkCircle : MarkCross;
+    storeMark(cell, humanMark);
 }
 
 void drawMark(int left, int top, int right, int bottom, Mark mark) {
     setLineStyle(PS_SOLID, 1);
     if (mark == MarkCircle) {
-        setLineColor(rgb(0, 170, 0));
+        setLineColor(kPalette.green);
         circleOutline((left + right) / 2, (top + bottom) / 2, 40);
     } else {
-        setLineColor(rgb(170, 0, 0));
+        setLineColor(kPalette.red);
         line(left + 10, top + 10, right - 10, bottom - 10);
         line(left + 10, bottom - 10, right - 10, top + 10);
     }

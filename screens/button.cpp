@@ -3,8 +3,9 @@
 
 #include "platform.h"
 #include "screens/current_message.h"
+#include "screens/palette.h"
 
-uint32_t outlineRestoreColor = rgb(255, 255, 255);
+uint32_t outlineRestoreColor = kPalette.white;
 
 bool isOnButton(const ButtonRect& button, int16_t x, int16_t y) {
     return button.left <= x && x <= button.right && button.top <= y && y <= button.bottom;
@@ -14,7 +15,7 @@ void drawButtonOutline(const ButtonRect& button) {
     if (isOnButton(button, currentMessage.x, currentMessage.y)) {
         outlineRestoreColor = readPixel(button.left + 1, button.top + 1);
         setLineStyle(PS_DASH, 1);
-        setLineColor(rgb(0, 255, 0));
+        setLineColor(kPalette.brightGreen);
     } else {
         setLineStyle(PS_SOLID, 1);
         setLineColor(outlineRestoreColor);

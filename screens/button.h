@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
+#include "rules/pixel_rect.h"
+
 // Window pixels; all four edges belong to the button.
-struct ButtonRect {
-    int16_t left, top, right, bottom;
-};
+using ButtonRect = PixelRect;
 
 // The colour of resting outlines: white at start, then the pixel read at the
 // most recently hovered button's (left + 1, top + 1). Shared by every button

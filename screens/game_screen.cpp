@@ -52,11 +52,7 @@ Screen nextGame(int16_t* turn, int16_t firstMover) {
 
 // Takes back the count of the decided game still on the board.
 void undoCount(Mark humanMark) {
-    const Outcome outcome = findOutcome();
-    int16_t* counter = nullptr;
-    if (outcome == OutcomeTie) counter = &scoreBoard.ties;
-    else if (outcome == OutcomeCircleLine) counter = humanMark == MarkCircle ? &scoreBoard.wins : &scoreBoard.losses;
-    else if (outcome == OutcomeCrossLine) counter = humanMark == MarkCross ? &scoreBoard.wins : &scoreBoard.losses;
+    int16_t* counter = counterFor(findOutcome(), humanMark);
     if (counter != nullptr) *counter = static_cast<int16_t>(static_cast<uint16_t>(*counter) - 1u);
 }
 
@@ -69,7 +65,7 @@ Screen runGameScreen(int16_t* humanMark, int16_t* difficulty, int16_t* turn) {
 
     const int16_t firstMover = *turn;
     int16_t hoveredCell = NoCell;
-    const Mark computerMark = *humanMark == MarkCircle ? MarkCross : MarkCircle;
+    const Mark computerMark = otherMark(*humanMark);
     int16_t emptyCells[9];
 
     for (;;) {

@@ -4,64 +4,64 @@
 #include <cwchar>
 
 #include "platform.h"
+#include "rules/pixel_rect.h"
+#include "screens/palette.h"
+#include "screens/screen_texts.h"
 
 ScoreBoard scoreBoard = {0, 0, 0};
 
 namespace {
 
-struct TallyArea {
-    int left, top, right, bottom;
-};
-constexpr TallyArea kWinsArea = {106, 432, 144, 453};
-constexpr TallyArea kTiesArea = {235, 432, 273, 453};
-constexpr TallyArea kLossesArea = {368, 432, 406, 453};
+// Each both the white area filled and the box its number is centred in.
+constexpr PixelRect kWinsArea = {106, 432, 144, 453};
+constexpr PixelRect kTiesArea = {235, 432, 273, 453};
+constexpr PixelRect kLossesArea = {368, 432, 406, 453};
 
 constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-constexpr const wchar_t* kFace = L"宋体";
 
 // Each counter in turn is written here just before it is drawn.
 wchar_t numberText[256];
 
-void drawCounter(int16_t value, const TallyArea& area) {
+void drawCounter(int16_t value, const PixelRect& area) {
     std::swprintf(numberText, 256, L"%d", static_cast<int>(value));
     drawTextInRect(numberText, area.left, area.top, area.right, area.bottom, kCentred);
 }
 
-void fillArea(const TallyArea& area) {
+void fillArea(const PixelRect& area) {
     fillRectangle(area.left, area.top, area.right, area.bottom);
+}
+
+const wchar_t* bannerFor(const int16_t* counter) {
+    if (counter == &scoreBoard.wins) return kWinText;
+    if (counter == &scoreBoard.losses) return kLoseText;
+    return kTieText;
 }
 
 }  // namespace
 
+int16_t* counterFor(Outcome outcome, Mark humanMark) {
+    if (outcome == OutcomeOpen) return nullptr;
+    if (outcome == OutcomeTie) return &scoreBoard.ties;
+    return outcome == humanMark ? &scoreBoard.wins : &scoreBoard.losses;  // a line outcome equals its owner's mark
+}
+
 void showResultAndScores(Mark humanMark) {
-    const Outcome outcome = findOutcome();
-    if (outcome != OutcomeOpen) {
+    int16_t* counter = counterFor(findOutcome(), humanMark);
+    if (counter != nullptr) {
         setBackgroundMode(TRANSPARENT);
-        setTextColor(rgb(170, 0, 170));
-        setTextStyle(64, 40, kFace);
-        const wchar_t* text;
-        int16_t* counter;
-        if (outcome == OutcomeTie) {
-            text = L"Tie";
-            counter = &scoreBoard.ties;
-        } else if (outcome == humanMark) {  // a line outcome equals its owner's mark
-            text = L"You Win!";
-            counter = &scoreBoard.wins;
-        } else {
-            text = L"You Lose...";
-            counter = &scoreBoard.losses;
-        }
-        drawTextInRect(text, 0, 0, 574, 468, kCentred);
+        setTextColor(kPalette.magenta);
+        setTextStyle(kBannerStyle.height, kBannerStyle.width, kScreenFace);
+        drawTextInRect(bannerFor(counter), 0, 0, 574, 468, kCentred);
         *counter = static_cast<int16_t>(static_cast<uint16_t>(*counter) + 1u);
     }
 
     beginBatch();
-    setFillColor(rgb(255, 255, 255));
+    setFillColor(kPalette.white);
     fillArea(kWinsArea);
     fillArea(kTiesArea);
     fillArea(kLossesArea);
-    setTextColor(rgb(0, 0, 0));
-    setTextStyle(20, 10, kFace);
+    setTextColor(kPalette.black);
+    setTextStyle(kTallyStyle.height, kTallyStyle.width, kScreenFace);
     setBackgroundMode(TRANSPARENT);
     drawCounter(scoreBoard.wins, kWinsArea);
     drawCounter(scoreBoard.losses, kLossesArea);

@@ -16,6 +16,11 @@ struct ScoreBoard {
 };
 extern ScoreBoard scoreBoard;
 
+// The counter a decided game counts in for the player of humanMark: ties for a
+// tie, wins for the player's line, losses for the computer's; nullptr while
+// the game is open.
+int16_t* counterFor(Outcome outcome, Mark humanMark);
+
 // On a decided board draws "You Win!", "You Lose..." or "Tie" across the
 // window and counts the game; on every call redraws the three numbers in one
 // batch. Leaves the window's text black, 20 x 10 "宋体", transparent, and its

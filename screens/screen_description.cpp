@@ -162,7 +162,7 @@ void describeSetupScreen(int16_t humanMark, int16_t difficulty, int16_t turn) {
 
 void describeGameScreen(int16_t humanMark, int16_t turn, bool newGame) {
     const Outcome outcome = findOutcome();
-    const Mark computerMark = humanMark == MarkCircle ? MarkCross : MarkCircle;
+    const Mark computerMark = otherMark(humanMark);
 
     ScreenDescription description;
     description.screen = DescribedGame;

@@ -5,6 +5,7 @@
 #include "rules/board.h"
 #include "screens/button.h"
 #include "screens/current_message.h"
+#include "screens/palette.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void drawFrameFor(int16_t value, const ButtonRect& left, const ButtonRect& right
 
 void drawSelectionMarker(int left, int top, int bottom) {
     setLineStyle(PS_SOLID, 1);
-    setLineColor(rgb(0, 170, 0));
+    setLineColor(kPalette.green);
     rectangleOutline(left, top, left + 102, bottom);
 }
 

@@ -51,6 +51,23 @@ TEST_F(BoardTest, CellIndexIsRowTimesThreePlusColumn) {
     EXPECT_EQ(board.cells[2][0], MarkCircle);
 }
 
+TEST_F(BoardTest, AMoveStoresACircleOrACrossAndTheOtherSidePlaysTheOtherMark) {
+    // Any mark but the circle is taken for the cross, so no other value reaches a cell.
+    struct Case {
+        Mark mark;
+        char stored;
+        Mark other;
+    } const cases[] = {{MarkCircle, 'O', MarkCross}, {MarkCross, 'X', MarkCircle},
+                       {MarkNone, 'X', MarkCircle},  {Unset, 'X', MarkCircle},
+                       {3, 'X', MarkCircle}};
+    for (const Case& c : cases) {
+        clearBoard();
+        storeMark(7, c.mark);
+        EXPECT_EQ(boardText(), std::string(".......") + c.stored + ".") << "mark " << c.mark;
+        EXPECT_EQ(otherMark(c.mark), c.other) << "mark " << c.mark;
+    }
+}
+
 TEST(CellRects, NeighbouringColumnsShareNoEdgeRowsDo) {
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 2; ++column)
@@ -62,7 +79,7 @@ TEST(CellRects, NeighbouringColumnsShareNoEdgeRowsDo) {
             EXPECT_EQ(kCellRects[column].bottom, kCellRects[column + 3].top) << "column " << column;
         }
     }
-    EXPECT_EQ(kCellRects[5].top, 167);
+    EXPECT_EQ(kCellRects[5].top, layout::kCells[5].top);
 }
 
 // Each cell where the game picture shows it, as the tests' layout has it.

@@ -12,18 +12,21 @@
 
 #include "canvas.h"
 #include "headless.h"
+#include "layout.h"
 #include "platform.h"
 
 namespace {
 
 using Point = std::pair<int, int>;
 
-constexpr uint32_t kWhite = rgb(255, 255, 255);
-constexpr uint32_t kBlack = rgb(0, 0, 0);
-constexpr uint32_t kGrey = rgb(224, 224, 224);
-constexpr uint32_t kGreen = rgb(0, 170, 0);
-constexpr uint32_t kRed = rgb(170, 0, 0);
-constexpr uint32_t kBlue = rgb(0, 0, 255);
+using layout::kBlack;
+using layout::kGreen;
+using layout::kGrey;
+using layout::kMaskedGreen;
+using layout::kMaskedRed;
+using layout::kRed;
+using layout::kWhite;
+constexpr uint32_t kBlue = rgb(0, 0, 255);  // one the game does not draw
 
 Canvas blankCanvas(int width, int height) {
     Canvas canvas;
@@ -201,7 +204,7 @@ TEST(CanvasRaster, MaskPenAndsWithThePixelThere) {
         {"circle", [](Canvas& c) { canvasCircleOutline(c, 2, 5, 3); }},
     };
     const std::vector<std::pair<uint32_t, uint32_t>> colors = {
-        {kWhite, kGrey}, {kGreen, rgb(0, 160, 0)}, {kRed, rgb(160, 0, 0)}, {kBlack, kBlack}};
+        {kWhite, kGrey}, {kGreen, kMaskedGreen}, {kRed, kMaskedRed}, {kBlack, kBlack}};
     for (const auto& [name, draw] : primitives)
         for (const auto& [before, after] : colors) {
             SCOPED_TRACE(std::string(name) + " over " + std::to_string(before));

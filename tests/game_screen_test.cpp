@@ -1,6 +1,7 @@
 // The game screen: whole games from scripts of messages, with their results, tally and buttons.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "layout.h"
@@ -10,6 +11,7 @@
 namespace {
 
 using layout::kCells;
+using layout::kRest;
 
 // Cell centres, and the buttons' centres.
 InputMessage pressCell(int cell) { return pressAt(kCells[cell].centreX(), kCells[cell].centreY()); }
@@ -22,6 +24,7 @@ const InputMessage kPressClose = pressOn(layout::kGameClose);
 const InputMessage kPressRestart = pressOn(layout::kRestart);
 const InputMessage kPressNextGame = pressOn(layout::kNextGame);
 const InputMessage kEscape = key(WM_KEYDOWN, VK_ESCAPE);
+const InputMessage kRestMove = moveTo(kRest.x, kRest.y);
 
 class GameScreenTest : public GameTest {
 protected:
@@ -33,7 +36,7 @@ protected:
     }
     int magentaPixels() {
         int n = 0;
-        for (uint32_t c : headlessWindow().pixels) n += c == rgb(170, 0, 170);
+        for (uint32_t c : headlessWindow().pixels) n += c == layout::kMagenta;
         return n;
     }
     GameSettings settings = {MarkCircle, DifficultyHard, TurnHuman};
@@ -59,52 +62,60 @@ TEST_F(GameScreenTest, PlayerCompletesALineAndTheGameIsOverInThatPress) {
     EXPECT_EQ(settings.turn, TurnComputer) << "turn stays with the computer once decided";
 }
 
-TEST_F(GameScreenTest, ComputerDecidesTheGameInTheSameMessage) {
-    struct Case {
-        const char* name;
-        const char* before;
-        int press;
-        const char* after;
-        ScoreBoard tally;
-    } const cases[] = {
-        {"computer completes a line", "XX.OO....", 8, "XXXOO...O", {0, 1, 0}},
-        {"computer fills the board", "XOXOOX.X.", 8, "XOXOOXXXO", {0, 0, 1}},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        settings = {MarkCircle, DifficultyHard, TurnHuman};
-        std::vector<ScoreBoard> tallies;
-        headlessOnWait([&] { tallies.push_back(scoreBoard); });
-        EXPECT_EQ(play(c.before, {pressCell(c.press), kEscape}), ScreenQuit) << c.name;
-        EXPECT_EQ(boardText(), c.after) << c.name;
-        ASSERT_EQ(tallies.size(), 2u) << c.name;
-        EXPECT_EQ(tallies[1].losses, c.tally.losses) << c.name;
-        EXPECT_EQ(tallies[1].ties, c.tally.ties) << c.name;
-        EXPECT_GT(magentaPixels(), 100) << c.name;
-    }
+struct DecidingCase {
+    const char* name;
+    const char* before;
+    int press;
+    const char* after;
+    ScoreBoard tally;
+};
+
+class ComputerDecides : public GameScreenTest, public ::testing::WithParamInterface<DecidingCase> {};
+
+TEST_P(ComputerDecides, TheGameInTheSameMessage) {
+    const DecidingCase& c = GetParam();
+    std::vector<ScoreBoard> tallies;
+    headlessOnWait([&] { tallies.push_back(scoreBoard); });
+    EXPECT_EQ(play(c.before, {pressCell(c.press), kEscape}), ScreenQuit);
+    EXPECT_EQ(boardText(), c.after);
+    ASSERT_EQ(tallies.size(), 2u);
+    EXPECT_EQ(tallies[1].losses, c.tally.losses);
+    EXPECT_EQ(tallies[1].ties, c.tally.ties);
+    EXPECT_GT(magentaPixels(), 100);
 }
 
-TEST_F(GameScreenTest, ComputerOpensOnTheFirstMessageWhateverItIs) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComputerDecides,
+    ::testing::Values(DecidingCase{"CompletingALine", "XX.OO....", 8, "XXXOO...O", {0, 1, 0}},
+                      DecidingCase{"FillingTheBoard", "XOXOOX.X.", 8, "XOXOOXXXO", {0, 0, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The computer's opening mark lands at the first message, whatever it is. A
+// press on a cell is tested for the player's move before the computer's, so
+// only the computer's mark lands.
+struct OpeningCase {
+    const char* name;
+    InputMessage first;
+};
+
+class ComputerOpens : public GameScreenTest, public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(ComputerOpens, OnTheFirstMessage) {
     settings.turn = TurnComputer;
     std::vector<std::string> boards;
     headlessOnWait([&] { boards.push_back(boardText()); });
-    // The first message is a press on a cell: the player's move is tested
-    // before the computer's, so only the computer's mark lands.
-    play(".........", {pressCell(0), kEscape});
+    play(".........", {GetParam().first, kEscape});
     ASSERT_EQ(boards.size(), 2u);
     EXPECT_EQ(boards[0], ".........");
     EXPECT_EQ(std::count(boards[1].begin(), boards[1].end(), 'X'), 1) << boards[1];
     EXPECT_EQ(std::count(boards[1].begin(), boards[1].end(), 'O'), 0) << boards[1];
     EXPECT_EQ(settings.turn, TurnHuman);
-
-    SetUp();
-    settings.turn = TurnComputer;
-    boards.clear();
-    headlessOnWait([&] { boards.push_back(boardText()); });
-    play(".........", {moveTo(500, 400), kEscape});
-    ASSERT_EQ(boards.size(), 2u);
-    EXPECT_EQ(std::count(boards[1].begin(), boards[1].end(), 'X'), 1) << "a mere motion releases it";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ComputerOpens,
+                         ::testing::Values(OpeningCase{"APressOnACell", pressCell(0)},
+                                           OpeningCase{"AMereMotion", kRestMove}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameScreenTest, ComputerMarkInTheHighlightedCellStaysWhenThePointerLeaves) {
     // A seed whose first draw keeps the centre.
@@ -116,10 +127,10 @@ TEST_F(GameScreenTest, ComputerMarkInTheHighlightedCellStaysWhenThePointerLeaves
     std::srand(seed);
     settings.turn = TurnComputer;
     settings.humanMark = MarkCircle;
-    play(".........", {moveToCell(4), moveTo(500, 400), kEscape});
+    play(".........", {moveToCell(4), kRestMove, kEscape});
     ASSERT_EQ(cellAt(4), MarkCross) << "seed " << seed;
     const layout::Point cross = layout::crossStart(4);
-    EXPECT_EQ(windowPixel(cross.x, cross.y), rgb(170, 0, 0)) << "the cell shows empty once left";
+    EXPECT_EQ(windowPixel(cross.x, cross.y), layout::kRed) << "the cell shows empty once left";
 }
 
 TEST_F(GameScreenTest, NextGameButtonIsInertDuringPlay) {
@@ -160,62 +171,75 @@ TEST_F(GameScreenTest, RestartAndNextGame) {
     EXPECT_EQ(play("OO.XX....", {pressCell(2), kPressNextGame}), ScreenGame);
     EXPECT_EQ(settings.turn, TurnComputer);
     EXPECT_EQ(scoreBoard.wins, 4);
-    EXPECT_EQ(play("XX.OO....", {moveTo(500, 400), kPressNextGame}), ScreenGame);
+    EXPECT_EQ(play("XX.OO....", {kRestMove, kPressNextGame}), ScreenGame);
     EXPECT_EQ(scoreBoard.losses, 3) << "the computer's opening move won";
     EXPECT_EQ(settings.turn, TurnHuman);
     EXPECT_EQ(boardText(), ".........");
     EXPECT_EQ(headlessRunOut(), 0);
 }
 
-TEST_F(GameScreenTest, BackClearsEverythingFromEitherLoop) {
-    struct Case {
-        const char* name;
-        const char* board;
-        std::initializer_list<InputMessage> script;
-    } const cases[] = {
-        {"during play", ".........", {pressCell(0), kPressBack}},
-        {"after a decided game", "OO.XX....", {pressCell(2), moveTo(1, 1), kPressBack}},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        settings = {MarkCircle, DifficultyEasy, TurnHuman};
-        scoreBoard = {5, 6, 7};
-        EXPECT_EQ(play(c.board, c.script), ScreenSetup) << c.name;
-        EXPECT_TRUE(windowIsBlack()) << c.name;
-        EXPECT_EQ(settings.humanMark, Unset) << c.name;
-        EXPECT_EQ(settings.difficulty, Unset) << c.name;
-        EXPECT_EQ(settings.turn, Unset) << c.name;
-        EXPECT_EQ(scoreBoard.wins + scoreBoard.losses + scoreBoard.ties, 0) << c.name;
-        EXPECT_EQ(boardText(), ".........") << c.name;
-    }
+struct BackCase {
+    const char* name;
+    const char* board;
+    std::vector<InputMessage> script;
+};
+
+class Back : public GameScreenTest, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(Back, ClearsEverythingFromEitherLoop) {
+    settings = {MarkCircle, DifficultyEasy, TurnHuman};
+    scoreBoard = {5, 6, 7};
+    setBoard(GetParam().board);
+    for (const InputMessage& m : GetParam().script) headlessQueue(m);
+    EXPECT_EQ(runGameScreen(&settings.humanMark, &settings.difficulty, &settings.turn), ScreenSetup);
+    EXPECT_TRUE(windowIsBlack());
+    EXPECT_EQ(settings.humanMark, Unset);
+    EXPECT_EQ(settings.difficulty, Unset);
+    EXPECT_EQ(settings.turn, Unset);
+    EXPECT_EQ(scoreBoard.wins + scoreBoard.losses + scoreBoard.ties, 0);
+    EXPECT_EQ(boardText(), ".........");
 }
 
-TEST_F(GameScreenTest, OnlyAnEscapePressOrCloseQuits) {
-    // Everything before the last message of each script ends nothing.
-    const InputMessage harmless[] = {key(WM_KEYUP, VK_ESCAPE), key(WM_KEYDOWN, 'A'),
-                                     mouse(WM_RBUTTONDOWN, 30, 15), releaseAt(550, 20),
-                                     mouse(WM_MBUTTONDOWN, 500, 160), mouse(WM_MOUSEWHEEL, 500, 230)};
-    struct Case {
-        const char* name;
-        const char* board;
-        InputMessage last;
-    } const cases[] = {{"escape during play", "", kEscape},
-                       {"close during play", "", kPressClose},
-                       {"escape after the game", "win", kEscape},
-                       {"close after the game", "win", kPressClose}};
-    for (const Case& c : cases) {
-        SetUp();
-        settings = {MarkCircle, DifficultyHard, TurnHuman};
-        const bool decided = std::string(c.board) == "win";
-        setBoard(decided ? "OO.XX...." : ".........");
-        if (decided) headlessQueue(pressCell(2));
-        for (const InputMessage& m : harmless) headlessQueue(m);
-        headlessQueue(c.last);
-        EXPECT_EQ(runGameScreen(&settings.humanMark, &settings.difficulty, &settings.turn), ScreenQuit) << c.name;
-        EXPECT_EQ(headlessRunOut(), 0) << c.name << ": a harmless message ended the game";
-        EXPECT_EQ(headlessQueued(), 0u) << c.name;
-        EXPECT_EQ(settings.humanMark, MarkCircle) << c.name << ": quitting leaves the settings";
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Back,
+    ::testing::Values(BackCase{"DuringPlay", ".........", {pressCell(0), kPressBack}},
+                      BackCase{"AfterADecidedGame", "OO.XX....",
+                               {pressCell(2), moveTo(layout::kBack.left, layout::kBack.top), kPressBack}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Everything before the last message of each script ends nothing: a key
+// release, another key, other buttons, a release on close, the wheel.
+struct QuitCase {
+    const char* name;
+    bool decided;  // the game is won before the harmless messages
+    InputMessage last;
+};
+
+class Quit : public GameScreenTest, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(Quit, OnlyByAnEscapePressOrClose) {
+    const layout::Rect &back = layout::kBack, &close = layout::kGameClose;
+    const InputMessage harmless[] = {key(WM_KEYUP, VK_ESCAPE),
+                                     key(WM_KEYDOWN, 'A'),
+                                     mouse(WM_RBUTTONDOWN, back.centreX(), back.centreY()),
+                                     releaseAt(close.centreX(), close.centreY()),
+                                     mouse(WM_MBUTTONDOWN, layout::kRestart.centreX(), layout::kRestart.centreY()),
+                                     mouse(WM_MOUSEWHEEL, layout::kNextGame.centreX(), layout::kNextGame.centreY())};
+    setBoard(GetParam().decided ? "OO.XX...." : ".........");
+    if (GetParam().decided) headlessQueue(pressCell(2));
+    for (const InputMessage& m : harmless) headlessQueue(m);
+    headlessQueue(GetParam().last);
+    EXPECT_EQ(runGameScreen(&settings.humanMark, &settings.difficulty, &settings.turn), ScreenQuit);
+    EXPECT_EQ(headlessRunOut(), 0) << "a harmless message ended the game";
+    EXPECT_EQ(headlessQueued(), 0u);
+    EXPECT_EQ(settings.humanMark, MarkCircle) << "quitting leaves the settings";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Quit,
+                         ::testing::Values(QuitCase{"EscapeDuringPlay", false, kEscape},
+                                           QuitCase{"CloseDuringPlay", false, kPressClose},
+                                           QuitCase{"EscapeAfterTheGame", true, kEscape},
+                                           QuitCase{"CloseAfterTheGame", true, kPressClose}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

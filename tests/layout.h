@@ -1,9 +1,11 @@
-// The screens' layout as the tests and benchmarks expect it: options, buttons, cells and tally areas.
+// The screens' layout and colours as the tests and benchmarks expect them: options, buttons, cells, tally areas, palette.
 //
 // Written out here from the layout the game is meant to have, not taken from the
 // game's own constants, so that a wrong constant in the game fails a test. No game
-// header is included. All values are window pixels of the 574 x 468 window.
+// header is included. All positions are window pixels of the 574 x 468 window.
 #pragma once
+
+#include <cstdint>
 
 namespace layout {
 
@@ -86,6 +88,21 @@ constexpr Rect kWins{106, 432, 144, 453};
 constexpr Rect kTies{235, 432, 273, 453};
 constexpr Rect kLosses{368, 432, 406, 453};
 constexpr Rect kTally[3] = {kWins, kTies, kLosses};
+
+// --- The palette ---------------------------------------------------------------
+
+// The colours the game draws, as 0x00BBGGRR (red in the low byte), the
+// canvas's and the screenshots' format alike.
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kWhite = 0xFFFFFF;        // resting outlines, the tally's boxes
+constexpr uint32_t kGreen = 0x00AA00;        // (0, 170, 0): circles, selection frames
+constexpr uint32_t kBrightGreen = 0x00FF00;  // (0, 255, 0): a hovered button's dashed outline
+constexpr uint32_t kRed = 0x0000AA;          // (170, 0, 0): crosses
+constexpr uint32_t kMagenta = 0xAA00AA;      // (170, 0, 170): the result banner
+// The cell highlight is a mask: a pixel under it keeps only these bits.
+constexpr uint32_t kGrey = 0xE0E0E0;         // (224, 224, 224): white under the highlight
+constexpr uint32_t kMaskedGreen = 0x00A000;  // (0, 160, 0): a circle under the highlight
+constexpr uint32_t kMaskedRed = 0x0000A0;    // (160, 0, 0): a cross under the highlight
 
 // --- Sample points -----------------------------------------------------------
 

@@ -1,10 +1,25 @@
 // The screen loop: the welcome picture, the quit rules and the hand-over between screens.
+#include <string>
 #include <vector>
 
 #include "app/program.h"
+#include "layout.h"
 #include "support.h"
 
 namespace {
+
+using layout::frameOf;
+using layout::kCircle;
+using layout::kEasy;
+using layout::kGreen;
+using layout::kRest;
+using layout::kSetupClose;
+using layout::kStart;
+using layout::kYouFirst;
+using layout::Rect;
+
+InputMessage pressOn(const Rect& r) { return pressAt(r.centreX(), r.centreY()); }
+const InputMessage kRestMove = moveTo(kRest.x, kRest.y);
 
 class ScreenLoopTest : public GameTest {
 protected:
@@ -16,16 +31,19 @@ protected:
     }
 };
 
-TEST_F(ScreenLoopTest, EscapeAsTheFirstMessageShowsNoWelcome) {
-    for (uint16_t kind : {WM_KEYDOWN, WM_KEYUP}) {
-        headlessReset();
-        EXPECT_EQ(run({key(kind, VK_ESCAPE)}), 0);
-        EXPECT_EQ(headlessRunOut(), 0) << "kind " << kind;
-        EXPECT_EQ(headlessCounters().sleptMilliseconds, 0) << "kind " << kind;
-        EXPECT_TRUE(windowIsBlack()) << "kind " << kind;
-        EXPECT_EQ(headlessCounters().windowsClosed, 1);
-    }
+// A key-down or a key-up of Escape, either ends the program at once.
+class EscapeFirst : public ScreenLoopTest, public ::testing::WithParamInterface<uint16_t> {};
+
+TEST_P(EscapeFirst, ShowsNoWelcome) {
+    EXPECT_EQ(run({key(GetParam(), VK_ESCAPE)}), 0);
+    EXPECT_EQ(headlessRunOut(), 0);
+    EXPECT_EQ(headlessCounters().sleptMilliseconds, 0);
+    EXPECT_TRUE(windowIsBlack());
+    EXPECT_EQ(headlessCounters().windowsClosed, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EscapeFirst, ::testing::Values(WM_KEYDOWN, WM_KEYUP),
+                         [](const auto& info) { return std::string(info.param == WM_KEYDOWN ? "Down" : "Up"); });
 
 TEST_F(ScreenLoopTest, FirstMessageBringsTheWelcomePictureForOneSecond) {
     bool welcomeAfterFirst = false;
@@ -35,7 +53,7 @@ TEST_F(ScreenLoopTest, FirstMessageBringsTheWelcomePictureForOneSecond) {
         if (waits == 1) blackBeforeFirst = windowIsBlack();
         if (waits == 2) welcomeAfterFirst = windowIsPicture(".\\source\\wel.png");
     });
-    run({moveTo(300, 300), key(WM_KEYDOWN, VK_ESCAPE)});
+    run({kRestMove, key(WM_KEYDOWN, VK_ESCAPE)});
     EXPECT_TRUE(blackBeforeFirst);
     EXPECT_TRUE(welcomeAfterFirst);
     EXPECT_EQ(headlessCounters().sleptMilliseconds, 1000);
@@ -52,7 +70,9 @@ TEST_F(ScreenLoopTest, OtherKeysAndMouseMessagesDoNotEndTheLoop) {
 
 TEST_F(ScreenLoopTest, SetupCloseEndsTheProgramAtTheNextMessage) {
     // The press on close returns quit; its release, a mouse message, ends the loop.
-    EXPECT_EQ(run({moveTo(10, 10), pressAt(572, 35), releaseAt(572, 35), moveTo(1, 1)}), 0);
+    const Rect& close = kSetupClose;
+    EXPECT_EQ(run({kRestMove, pressAt(close.right, close.bottom), releaseAt(close.right, close.bottom), kRestMove}),
+              0);
     EXPECT_EQ(headlessQueued(), 1u) << "the loop went on past the release";
     EXPECT_EQ(headlessRunOut(), 0);
     EXPECT_EQ(headlessCounters().windowsClosed, 1);
@@ -61,14 +81,15 @@ TEST_F(ScreenLoopTest, SetupCloseEndsTheProgramAtTheNextMessage) {
 TEST_F(ScreenLoopTest, EachLaterMessageReachesTheSetupScreenInOrder) {
     // The first press only brings the welcome picture; the setup screen sees
     // the second press and frames the choice from the message after it.
-    const uint32_t green = rgb(0, 170, 0);
     std::vector<uint32_t> frameCorner;
-    headlessOnWait([&] { frameCorner.push_back(windowPixel(183, 122)); });
-    run({pressAt(200, 150), moveTo(200, 150), pressAt(200, 150), moveTo(200, 150)});
+    const Rect frame = frameOf(kEasy);
+    headlessOnWait([&] { frameCorner.push_back(windowPixel(frame.left, frame.top)); });
+    const InputMessage onEasy = moveTo(kEasy.centreX(), kEasy.centreY());
+    run({pressOn(kEasy), onEasy, pressOn(kEasy), onEasy});
     ASSERT_EQ(frameCorner.size(), 5u);
-    EXPECT_NE(frameCorner[2], green) << "the welcome message reached the setup screen";
-    EXPECT_NE(frameCorner[3], green) << "the press is framed at its own message";
-    EXPECT_EQ(frameCorner[4], green) << "the press did not reach the setup screen";
+    EXPECT_NE(frameCorner[2], kGreen) << "the welcome message reached the setup screen";
+    EXPECT_NE(frameCorner[3], kGreen) << "the press is framed at its own message";
+    EXPECT_EQ(frameCorner[4], kGreen) << "the press did not reach the setup screen";
 }
 
 TEST_F(ScreenLoopTest, StartLeadsToTheGameScreenAtTheNextMessage) {
@@ -80,8 +101,8 @@ TEST_F(ScreenLoopTest, StartLeadsToTheGameScreenAtTheNextMessage) {
         if (waits == 7) setupAfterStart = !windowIsPicture(".\\source\\main_page.png");
         if (waits == 8) gameAfterRelease = windowIsPicture(".\\source\\main_page.png");
     });
-    run({moveTo(5, 300), pressAt(200, 150), pressAt(200, 270), pressAt(200, 400), moveTo(5, 300),
-         pressAt(530, 440), releaseAt(530, 440)});
+    run({kRestMove, pressOn(kEasy), pressOn(kYouFirst), pressOn(kCircle), kRestMove, pressOn(kStart),
+         releaseAt(kStart.centreX(), kStart.centreY())});
     EXPECT_TRUE(setupAfterStart);
     EXPECT_TRUE(gameAfterRelease);
 }

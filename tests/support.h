@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board_text.h"
 #include "game_state.h"
 #include "headless.h"
 #include "platform.h"
@@ -52,15 +53,8 @@ protected:
     void TearDown() override { headlessReset(); }
 
     // Places marks from a picture of the board: 'O', 'X', or '.' for empty.
-    static void setBoard(const char* cells) {
-        for (int i = 0; i < 9; ++i)
-            cellAt(i) = cells[i] == 'O' ? MarkCircle : cells[i] == 'X' ? MarkCross : MarkNone;
-    }
-    static std::string boardText() {
-        std::string text;
-        for (int i = 0; i < 9; ++i) text += cellAt(i) == MarkCircle ? 'O' : cellAt(i) == MarkCross ? 'X' : '.';
-        return text;
-    }
+    static void setBoard(const char* cells) { setBoardFromText(cells); }
+    static std::string boardText() { return boardAsText(); }
 };
 
 // The picture at path, as loadImage reads it.

@@ -206,21 +206,26 @@ struct LayoutCase {
     int width;
     Rect rect;
     unsigned format;
+    Rect box;  // where the opaque box lands, right and bottom exclusive
 };
 
 // The opaque box is the text's own box: as tall as the cell, as wide as the
-// advances, at x = (l + r - w) / 2 and y = t + (b - t) / 2 - h / 2 with each
-// division truncating; without the centring flags, at the top-left corner.
+// advances, centred across and down with each half truncated; without the
+// centring flags, at the rectangle's top-left corner. Each box below is
+// worked out by hand: "12" at 10 wide is 20 wide, so in 107..144 its left is
+// (107 + 144 - 20) / 2 = 115 (115.5 truncated); a 20 high cell in 431..453
+// goes 22 / 2 - 20 / 2 = 1 down, to 432. At 64 x 40 the Song face's advances
+// make "Tie" 118 wide and "You Win!" 319: (575 - 319) / 2 = 128.
 TEST(TextTest, PlacesItsBoxByTheCentringRule) {
     const std::vector<LayoutCase> cases = {
-        {L"0", 20, 10, kWins, kCentred},
-        {L"12", 20, 10, {107, 431, 144, 453}, kCentred},
-        {L"7", 21, 11, {10, 10, 50, 32}, kCentred},
-        {L"Tie", 64, 40, kWindow, kCentred},
-        {L"You Win!", 64, 40, {1, 3, 574, 466}, kCentred},
-        {L"Tie", 64, 40, {30, 40, 400, 300}, DT_SINGLELINE},
-        {L"12", 20, 10, {30, 40, 100, 300}, DT_CENTER | DT_SINGLELINE},
-        {L"12", 20, 10, {30, 40, 100, 301}, DT_VCENTER | DT_SINGLELINE},
+        {L"0", 20, 10, kWins, kCentred, {120, 432, 130, 452}},
+        {L"12", 20, 10, {107, 431, 144, 453}, kCentred, {115, 432, 135, 452}},
+        {L"7", 21, 11, {10, 10, 50, 32}, kCentred, {24, 11, 35, 32}},
+        {L"Tie", 64, 40, kWindow, kCentred, {228, 202, 346, 266}},
+        {L"You Win!", 64, 40, {1, 3, 574, 466}, kCentred, {128, 202, 447, 266}},
+        {L"Tie", 64, 40, {30, 40, 400, 300}, DT_SINGLELINE, {30, 40, 148, 104}},
+        {L"12", 20, 10, {30, 40, 100, 300}, DT_CENTER | DT_SINGLELINE, {55, 40, 75, 60}},
+        {L"12", 20, 10, {30, 40, 100, 301}, DT_VCENTER | DT_SINGLELINE, {30, 160, 50, 180}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(name(c.text) + " format " + std::to_string(c.format) + " top " +
@@ -230,15 +235,10 @@ TEST(TextTest, PlacesItsBoxByTheCentringRule) {
         const Canvas after = drawn(before, c.text, style, c.rect, c.format);
         const Box box = changedBox(before, after);
         ASSERT_FALSE(box.empty());
-        EXPECT_EQ(box.height(), c.height);
-        const int w = box.width();
-        const int x =
-            (c.format & DT_CENTER) != 0 ? (c.rect.left + c.rect.right - w) / 2 : c.rect.left;
-        const int y = (c.format & DT_VCENTER) != 0
-                          ? c.rect.top + (c.rect.bottom - c.rect.top) / 2 - c.height / 2
-                          : c.rect.top;
-        EXPECT_EQ(box.left, x);
-        EXPECT_EQ(box.top, y);
+        EXPECT_EQ(box.left, c.box.left);
+        EXPECT_EQ(box.top, c.box.top);
+        EXPECT_EQ(box.right, c.box.right);
+        EXPECT_EQ(box.bottom, c.box.bottom);
         // The box's corners are background, not ink, in this font.
         EXPECT_EQ(at(after, box.left, box.top), rgb(0, 0, 255));
         EXPECT_EQ(at(after, box.right - 1, box.bottom - 1), rgb(0, 0, 255));

@@ -42,9 +42,8 @@ std::vector<Rect> drawnOver() {
     return drawn;
 }
 
-const uint32_t kCircleColors[] = {rgb(0, 170, 0), rgb(0, 160, 0)};  // plain, under the highlight
-const uint32_t kCrossColors[] = {rgb(170, 0, 0), rgb(160, 0, 0)};
-const uint32_t kMagenta = rgb(170, 0, 170);
+const uint32_t kCircleColors[] = {kGreen, kMaskedGreen};  // plain, under the highlight
+const uint32_t kCrossColors[] = {kRed, kMaskedRed};
 
 // A window-sized picture's pixel.
 uint32_t at(const std::vector<uint32_t>& picture, Point p) { return picture[p.y * kWidth + p.x]; }
@@ -55,7 +54,6 @@ bool isOneOf(uint32_t color, const uint32_t (&colors)[2]) {
 
 // A pixel of the cell highlight that no mark reaches: its top-left corner.
 constexpr Point highlightCorner(int cell) { return {highlightOf(cell).left, highlightOf(cell).top}; }
-const uint32_t kHighlightMask = rgb(224, 224, 224);
 
 // The frame around a chosen option: its top edge's middle.
 constexpr Point framePoint(int field, int value) {
@@ -120,14 +118,14 @@ public:
         EXPECT_GT(differing(black, welcome_), 20);
         for (int cell = 0; cell < 9; ++cell) {
             for (Point p : {circleTop(cell), crossStart(cell)})
-                for (uint32_t c : {at(game_, p), at(game_, p) & kHighlightMask})
+                for (uint32_t c : {at(game_, p), at(game_, p) & kGrey})
                     EXPECT_FALSE(isOneOf(c, kCircleColors) || isOneOf(c, kCrossColors)) << "cell " << cell;
             const Point corner = highlightCorner(cell);
-            EXPECT_NE(at(game_, corner), at(game_, corner) & kHighlightMask) << "cell " << cell;
+            EXPECT_NE(at(game_, corner), at(game_, corner) & kGrey) << "cell " << cell;
         }
         for (int field = 0; field < 3; ++field)
             for (int value = 1; value <= 2; ++value)
-                EXPECT_NE(at(setup_, framePoint(field, value)), rgb(0, 170, 0));
+                EXPECT_NE(at(setup_, framePoint(field, value)), kGreen);
     }
 
     // One run of the whole program on at most budget messages.
@@ -403,7 +401,7 @@ private:
                     fail("cell " + std::to_string(cell) + " on screen does not match the board");
                 const Point corner = highlightCorner(cell);
                 const uint32_t art = at(game_, corner);
-                if (windowPixel(corner.x, corner.y) != (cell == model_.hovered ? art & kHighlightMask : art))
+                if (windowPixel(corner.x, corner.y) != (cell == model_.hovered ? art & kGrey : art))
                     fail("cell " + std::to_string(cell) + (cell == model_.hovered ? " is not highlighted"
                                                                                  : " is highlighted"));
             }
@@ -412,7 +410,7 @@ private:
             for (int f = 0; f < 3; ++f)
                 for (int v = 1; v <= 2; ++v) {
                     const Point frame = framePoint(f, v);
-                    if ((windowPixel(frame.x, frame.y) == rgb(0, 170, 0)) != (model_.framed[f] == v))
+                    if ((windowPixel(frame.x, frame.y) == kGreen) != (model_.framed[f] == v))
                         fail("the frames do not match the settings");
                 }
         }

@@ -41,7 +41,7 @@ class Backend : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!server.start()) GTEST_SKIP() << server.failure();
-        server.moveRoot(1023, 767);
+        server.parkPointer();
         ASSERT_TRUE(probe.start(kProbe, kSourceDir, server.displayName()));
         ASSERT_TRUE(probe.waitForLine("open", kStartMs)) << probe.errorOutput();
         window = server.findWindow("window_probe", kStartMs);

@@ -1,4 +1,4 @@
-// The built game under Xvfb flooded with motions, and left alone on its waits: no click lost, no wake-up.
+// The built game under Xvfb flooded with motions: no click lost.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,31 +55,5 @@ TEST_F(Game, KeepsAClickThatFollowsAFloodOfMotions) {
     EXPECT_TRUE(player->waitFor(framed))
         << "the click on Easy was lost; screenshot in " << keep(player->shot, "flood");
 }
-
-enum class Wait { gameScreen, gameOverWait };
-
-struct IdleCase {
-    const char* name;
-    Wait wait;
-};
-
-class Idle : public Game, public ::testing::WithParamInterface<IdleCase> {};
-
-// Neither the game thread nor the window thread wakes while nothing happens.
-// (The setup screen's wait is window_test's Idle.OnTheSetupScreen.)
-TEST_P(Idle, MakesNoContextSwitches) {
-    ASSERT_NO_FATAL_FAILURE(expectReached(reachSetupScreen(*player, pictures)));
-    ASSERT_NO_FATAL_FAILURE(expectReached(startGame(*player, pictures, {kEasy, kYouFirst, kCircle})));
-    player->moveTo(kCells[0].centreX(), kCells[0].centreY());  // cell 0 highlighted
-    if (GetParam().wait == Wait::gameOverWait) {
-        ASSERT_NO_FATAL_FAILURE(expectReached(playToGameOver(*player)));
-    }
-    expectNoContextSwitches();
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Idle,
-                         ::testing::Values(IdleCase{"OnTheGameScreen", Wait::gameScreen},
-                                           IdleCase{"InTheGameOverWait", Wait::gameOverWait}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,8 +18,7 @@ void launchOn(const Desktop& desktop, const std::string& path, const std::string
     if (!desktop.resources.empty()) {
         ASSERT_TRUE(server.mergeResources(desktop.resources)) << "xrdb (x11-xserver-utils) failed";
     }
-    const Screen* screen = DefaultScreenOfDisplay(server.display());
-    server.moveRoot(WidthOfScreen(screen) - 1, HeightOfScreen(screen) - 1);
+    server.parkPointer();
     ASSERT_TRUE(program.start(path, directory, server.displayName(), desktop.environment)) << path;
     window = server.findWindow("noughts", kStartMs);
     ASSERT_NE(window, 0u) << "no window captioned \"noughts\"; stderr: " << program.errorOutput();

@@ -25,13 +25,13 @@ bool showsAt(const Picture& shot, const Picture& picture, const Points& points) 
 bool circleIn(const Picture& shot, int cell) {
     const layout::Point p = layout::circleTop(cell);
     const uint32_t top = shot.at(p.x, p.y);
-    return top == kGreen || top == kMaskedGreen;
+    return top == layout::kGreen || top == layout::kMaskedGreen;
 }
 
 bool crossIn(const Picture& shot, int cell) {
     const layout::Point p = layout::crossStart(cell);
     const uint32_t corner = shot.at(p.x, p.y);
-    return corner == kRed || corner == kMaskedRed;
+    return corner == layout::kRed || corner == layout::kMaskedRed;
 }
 
 std::string readBoard(const Picture& shot) {
@@ -49,7 +49,7 @@ bool showsBanner(const Picture& shot) {
     if (shot.width < layout::kWidth || shot.height < layout::kHeight) return false;
     for (int y = 200; y < 270; ++y)
         for (int x = 0; x < layout::kWidth; ++x)
-            if (shot.at(x, y) == kMagenta) return true;
+            if (shot.at(x, y) == layout::kMagenta) return true;
     return false;
 }
 

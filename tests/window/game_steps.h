@@ -13,17 +13,6 @@
 #include "layout.h"
 #include "x_harness.h"
 
-// --- Colours -------------------------------------------------------------------
-
-constexpr uint32_t kWhite = rgb(255, 255, 255);
-constexpr uint32_t kBrightGreen = rgb(0, 255, 0);  // a hovered button's dashed outline
-constexpr uint32_t kGreen = rgb(0, 170, 0);        // circles, selection frames
-constexpr uint32_t kRed = rgb(170, 0, 0);          // crosses
-constexpr uint32_t kGrey = rgb(224, 224, 224);     // white under the cell highlight
-constexpr uint32_t kMaskedGreen = kGreen & kGrey;  // (0, 160, 0): a circle under the highlight
-constexpr uint32_t kMaskedRed = kRed & kGrey;      // (160, 0, 0): a cross under the highlight
-constexpr uint32_t kMagenta = rgb(170, 0, 170);    // the result banner
-
 // --- Reading the screen -------------------------------------------------------
 
 // The top pixel of a circle in the cell, in full or highlighted colour.

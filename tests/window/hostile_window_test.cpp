@@ -34,8 +34,6 @@ constexpr int kStepMs = 5000;    // one answer to input, an 8000 x 8000 decode i
 constexpr int kCloseMs = 2000;   // gone this soon after the close request
 constexpr long kPeakMemoryLimitKb = 300 * 1000;  // 300 MB resident for the pictures at the most
 
-constexpr uint32_t kBlack = rgb(0, 0, 0);
-
 using namespace layout;
 
 // Where to click for a move: centre and corners first.

@@ -15,6 +15,7 @@ const std::string kProgram = DRIVEN_PROGRAM;
 const std::string kSourceDir = SOURCE_DIR;
 
 constexpr int kWelcomeMs = 1000;
+constexpr int kScreenMs = 10000;  // for a screen to show after the input that brings it
 
 long long millisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -164,27 +165,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloseBox,
                                            CloseCase{"OnTheSetupScreen", Moment::onSetupScreen}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+enum class Wait { blackWindow, setupScreen, gameScreen, gameOverWait };
+
 struct IdleCase {
     const char* name;
-    bool welcomeFirst;
+    Wait wait;
 };
 
 class Idle : public GameWindow, public ::testing::WithParamInterface<IdleCase> {};
 
-// Neither the game thread nor the window thread wakes while nothing happens.
+// Neither the game thread nor the window thread wakes while nothing happens,
+// on each of the game's waits: the black window before any input, the setup
+// screen, the game screen with a cell highlighted, and the game-over wait.
 TEST_P(Idle, MakesNoContextSwitches) {
-    if (GetParam().welcomeFirst) {
-        showWelcome();
-        sleepFor(kWelcomeMs);  // on to the setup screen, drawn for the next message
-        server.movePointer(window, 110, 100);
+    const Wait wait = GetParam().wait;
+    if (wait != Wait::blackWindow) {
+        ScreenPictures pictures;
+        ASSERT_TRUE(pictures.read(kSourceDir));
+        player->waitMs = kScreenMs;
+        ASSERT_NO_FATAL_FAILURE(expectReached(reachSetupScreen(*player, pictures)));
+        if (wait != Wait::setupScreen) {
+            ASSERT_NO_FATAL_FAILURE(
+                expectReached(startGame(*player, pictures, {layout::kEasy, layout::kYouFirst, layout::kCircle})));
+            player->moveTo(layout::kCells[0].centreX(), layout::kCells[0].centreY());  // cell 0 highlighted
+        }
+        if (wait == Wait::gameOverWait) {
+            ASSERT_NO_FATAL_FAILURE(expectReached(playToGameOver(*player)));
+        }
     }
     ASSERT_NO_FATAL_FAILURE(expectNoContextSwitches());
     RecordProperty("peak_memory_kb", std::to_string(program.peakMemoryKb()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Idle,
-                         ::testing::Values(IdleCase{"WithTheBlackWindow", false},
-                                           IdleCase{"OnTheSetupScreen", true}),
+                         ::testing::Values(IdleCase{"WithTheBlackWindow", Wait::blackWindow},
+                                           IdleCase{"OnTheSetupScreen", Wait::setupScreen},
+                                           IdleCase{"OnTheGameScreen", Wait::gameScreen},
+                                           IdleCase{"InTheGameOverWait", Wait::gameOverWait}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct NoDisplayCase {

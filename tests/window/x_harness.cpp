@@ -1,4 +1,4 @@
-// The real-window test harness: Xvfb, fork and exec, XTest, XGetImage, /proc readings.
+// The X helper library: Xvfb, fork and exec, XTest, XGetImage, /proc readings.
 #include "x_harness.h"
 
 #include <X11/Xutil.h>
@@ -51,6 +51,17 @@ void becomePlayersProgram() {
         prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
         prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
     }
+}
+
+// A pixel of an image as 0x00BBGGRR, each channel from the image's mask for it.
+uint32_t colourOf(const XImage& image, unsigned long pixel) {
+    auto channel = [&](unsigned long mask) {
+        if (mask == 0) return 0u;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0) ++shift;
+        return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+    };
+    return channel(image.red_mask) | channel(image.green_mask) << 8 | channel(image.blue_mask) << 16;
 }
 
 long statusField(const std::string& path, const char* field) {
@@ -157,6 +168,22 @@ bool XServer::start(const std::string& screen) {
     return true;
 }
 
+bool XServer::connect(const std::string& display) {
+    const char* chosen = display.empty() ? std::getenv("DISPLAY") : display.c_str();
+    name = chosen != nullptr ? chosen : "";
+    connection = XOpenDisplay(name.c_str());
+    if (connection == nullptr) {
+        reason = "cannot open the display " + name;
+        return false;
+    }
+    int event, error, major, minor;
+    if (!XTestQueryExtension(connection, &event, &error, &major, &minor)) {
+        reason = "the display " + name + " has no XTEST extension";
+        return false;
+    }
+    return true;
+}
+
 bool XServer::mergeResources(const std::string& resources) {
     int input[2];
     if (pipe2(input, O_CLOEXEC) != 0) return false;
@@ -201,24 +228,44 @@ std::string XServer::windowTitle(Window window) {
 }
 
 Window XServer::findWindow(const std::string& title, int timeoutMs) {
-    Window found = 0;
-    waitUntil(timeoutMs, [&] {
+    std::function<Window(Window)> search = [&](Window under) -> Window {
         Window root, parent, *children = nullptr;
         unsigned count = 0;
-        if (!XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children,
-                        &count))
-            return false;
+        if (!XQueryTree(connection, under, &root, &parent, &children, &count)) return 0;
+        Window found = 0;
         for (unsigned i = 0; i < count && found == 0; ++i) {
             XWindowAttributes attributes;
-            if (windowTitle(children[i]) == title &&
-                XGetWindowAttributes(connection, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
+            if (XGetWindowAttributes(connection, children[i], &attributes) &&
+                attributes.map_state == IsViewable && windowTitle(children[i]) == title)
                 found = children[i];
+            if (found == 0) found = search(children[i]);
         }
         if (children != nullptr) XFree(children);
-        return found != 0;
-    });
+        return found;
+    };
+    Window found = 0;
+    waitUntil(timeoutMs, [&] { return (found = search(DefaultRootWindow(connection))) != 0; });
     return found;
+}
+
+void XServer::watchMaps() {
+    XSelectInput(connection, DefaultRootWindow(connection), SubstructureNotifyMask);
+    XSync(connection, False);
+}
+
+Window XServer::waitForMap(const std::string& title, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        while (XPending(connection) > 0) {
+            XEvent event;
+            XNextEvent(connection, &event);
+            if (event.type == MapNotify && windowTitle(event.xmap.window) == title) return event.xmap.window;
+        }
+        const int left = millisecondsLeft(deadline);
+        if (left <= 0) return 0;
+        pollfd wait{ConnectionNumber(connection), POLLIN, 0};
+        poll(&wait, 1, left);
+    }
 }
 
 void XServer::size(Window window, int& width, int& height) {
@@ -255,6 +302,11 @@ void XServer::moveRoot(int x, int y) {
     XSync(connection, False);
 }
 
+void XServer::parkPointer() {
+    const Screen* screen = DefaultScreenOfDisplay(connection);
+    moveRoot(WidthOfScreen(screen) - 1, HeightOfScreen(screen) - 1);
+}
+
 void XServer::button(unsigned button, bool down) {
     XTestFakeButtonEvent(connection, button, down ? True : False, CurrentTime);
     XSync(connection, False);
@@ -276,11 +328,23 @@ void XServer::tap(unsigned long keysym) {
     key(keysym, false);
 }
 
-void XServer::tapKeycode(unsigned keycode) {
-    for (const Bool down : {True, False}) {
-        XTestFakeKeyEvent(connection, keycode, down, CurrentTime);
-        XSync(connection, False);
-    }
+void XServer::keycode(unsigned code, bool down) {
+    XTestFakeKeyEvent(connection, code, down ? True : False, CurrentTime);
+    XSync(connection, False);
+}
+
+void XServer::tapKeycode(unsigned code) {
+    keycode(code, true);
+    keycode(code, false);
+}
+
+unsigned XServer::keycodeOf(unsigned long keysym) { return XKeysymToKeycode(connection, keysym); }
+
+void XServer::autoRepeat(bool on) {
+    XKeyboardControl control;
+    control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+    XChangeKeyboardControl(connection, KBAutoRepeatMode, &control);
+    XSync(connection, False);
 }
 
 bool XServer::setKeyboardLayout(const std::string& arguments) {
@@ -301,29 +365,25 @@ Picture XServer::screenshot(Window window) {
     XImage* image = XGetImage(connection, window, 0, 0, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr) return picture;
-    // A channel's bits as an 8-bit value, from the image's mask for it.
-    auto channel = [](unsigned long pixel, unsigned long mask) {
-        if (mask == 0) return 0u;
-        int shift = 0;
-        while (((mask >> shift) & 1) == 0) ++shift;
-        const unsigned long top = mask >> shift;
-        return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / top);
-    };
     picture.width = width;
     picture.height = height;
     picture.pixels.resize(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            picture.pixels[static_cast<size_t>(y) * width + x] =
-                channel(pixel, image->red_mask) | channel(pixel, image->green_mask) << 8 |
-                channel(pixel, image->blue_mask) << 16;
-        }
+        for (int x = 0; x < width; ++x)
+            picture.pixels[static_cast<size_t>(y) * width + x] = colourOf(*image, XGetPixel(image, x, y));
     XDestroyImage(image);
     return picture;
 }
 
-void XServer::sendCloseRequest(Window window) {
+uint32_t XServer::pixel(Window window, int x, int y) {
+    XImage* image = XGetImage(connection, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return ~0u;
+    const uint32_t colour = colourOf(*image, XGetPixel(image, 0, 0));
+    XDestroyImage(image);
+    return colour;
+}
+
+bool XServer::sendCloseRequest(Window window) {
     XEvent event;
     std::memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
@@ -332,8 +392,9 @@ void XServer::sendCloseRequest(Window window) {
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(connection, window, False, NoEventMask, &event);
+    const bool sent = XSendEvent(connection, window, False, NoEventMask, &event) != 0;
     XSync(connection, False);
+    return sent;
 }
 
 // --- Weston -------------------------------------------------------------

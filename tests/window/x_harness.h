@@ -1,4 +1,4 @@
-// The real-window test harness: a private Xvfb, a program started on it, XTest input, screenshots.
+// The X helper library of the real-window tests, the window benchmark and the Wine scripts' xwin: Xvfb, programs on it, XTest input, pixels.
 // Pictures and their PNG files are in picture_file.h.
 #pragma once
 
@@ -30,6 +30,7 @@ bool waitUntil(int timeoutMs, const std::function<bool()>& done);
 // A private Xvfb (1024 x 768 x 24, no TCP) on a display number of its own
 // choosing, with one Display connection held open for the whole test so the
 // server never resets. Killed, with everything it ran, when destroyed.
+// Or, after connect, a display someone else runs, left running.
 class XServer {
 public:
     XServer() = default;
@@ -40,6 +41,9 @@ public:
     // False, with the reason in failure(), when Xvfb cannot be started;
     // screen is Xvfb's WIDTHxHEIGHTxDEPTH.
     bool start(const std::string& screen = "1024x768x24");
+    // Connects to a running display instead (empty: $DISPLAY); false, with
+    // the reason in failure(), when it cannot or it has no XTest.
+    bool connect(const std::string& display = "");
     // Merges X resources ("Xft.dpi: 192") into the server's, as a desktop
     // does at login, with xrdb; false if xrdb fails.
     bool mergeResources(const std::string& resources);
@@ -47,9 +51,16 @@ public:
     const std::string& displayName() const { return name; }
     Display* display() const { return connection; }
 
-    // The first top-level window whose WM_NAME (or else _NET_WM_NAME) is
-    // title, waiting up to timeoutMs for it; 0 if none appears.
+    // The first viewable window whose WM_NAME (or else _NET_WM_NAME) is
+    // title, searched depth-first from the root, waiting up to timeoutMs for
+    // it; 0 if none appears.
     Window findWindow(const std::string& title, int timeoutMs);
+    // The first top-level window titled title to be mapped from the last
+    // watchMaps() on, waiting up to timeoutMs; 0 if none. watchMaps must come
+    // before the program that maps it starts: the moment it maps, not the
+    // moment a search finds it, is what this reports.
+    void watchMaps();
+    Window waitForMap(const std::string& title, int timeoutMs);
     std::string windowTitle(Window window);
     // The window's client area size.
     void size(Window window, int& width, int& height);
@@ -60,13 +71,20 @@ public:
     // each call is synced, so the server has delivered it on return.
     void movePointer(Window window, int x, int y);
     void moveRoot(int x, int y);  // root window position
+    // To the screen's bottom-right corner, outside where a new window appears.
+    void parkPointer();
     void button(unsigned button, bool down);
     void click(unsigned button);
     void key(unsigned long keysym, bool down);
     void tap(unsigned long keysym);
     // The key of that X keycode, whatever the layout makes of it.
+    void keycode(unsigned keycode, bool down);
     void tapKeycode(unsigned keycode);
+    // The keycode the layout gives keysym; 0 for none.
+    unsigned keycodeOf(unsigned long keysym);
     void focus(Window window);
+    // The server's auto-repeat of held keys, on or off.
+    void autoRepeat(bool on);
 
     // Runs setxkbmap with these arguments on the server ("-option caps:escape",
     // "-layout fr"); false if it fails.
@@ -74,14 +92,18 @@ public:
 
     // The window's client area as the screen shows it.
     Picture screenshot(Window window);
+    // One pixel of it, by a 1 x 1 read: quick enough to poll back to back;
+    // ~0u if it cannot be read.
+    uint32_t pixel(Window window, int x, int y);
 
     // Ends the server at once, as a crash does (SIGKILL), after closing the
     // test's own connection: only the programs on it find it gone.
     void kill();
 
     // What the window manager sends for the close box: a WM_PROTOCOLS client
-    // message with WM_DELETE_WINDOW, to the client that made the window.
-    void sendCloseRequest(Window window);
+    // message with WM_DELETE_WINDOW, to the client that made the window;
+    // false if it cannot be sent.
+    bool sendCloseRequest(Window window);
 
 private:
     pid_t pid = -1;

@@ -38,12 +38,13 @@ using layout::kWidth;
 using layout::kWins;
 using layout::Rect;
 constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-constexpr uint32_t kMagenta = rgb(170, 0, 170);
-constexpr uint32_t kBlack = rgb(0, 0, 0);
-constexpr uint32_t kGreen = rgb(0, 170, 0);
-constexpr uint32_t kRed = rgb(170, 0, 0);
-constexpr uint32_t kBrightGreen = rgb(0, 255, 0);
-constexpr uint32_t kHighlight = rgb(224, 224, 224);
+using layout::kBlack;
+using layout::kBrightGreen;
+using layout::kGreen;
+using layout::kGrey;
+using layout::kMagenta;
+using layout::kRed;
+using layout::kWhite;
 
 enum class Ground { White, Black, Picture };
 enum class Shape { Text, Outline, Fill, Line, Circle, Cross };
@@ -113,8 +114,8 @@ std::vector<Row> rows() {
     // lighter, and full-width ideographs, whose advance GDI makes twice the
     // average width in this fixed-pitch face.
     table.push_back(textRow("banner You Win! light on black", Ground::Black, L"You Win!", kWindow, 64, 40,
-                         rgb(255, 255, 255), TRANSPARENT));
-    table.push_back(textRow("tally 12 light on black", Ground::Black, L"12", kWins, 20, 10, rgb(255, 255, 255),
+                         kWhite, TRANSPARENT));
+    table.push_back(textRow("tally 12 light on black", Ground::Black, L"12", kWins, 20, 10, kWhite,
                          TRANSPARENT));
     table.push_back(textRow("banner ideographs", Ground::White, L"\u4f60\u8d62\u4e86", kWindow, 64, 40, kMagenta,
                          OPAQUE));
@@ -127,14 +128,14 @@ std::vector<Row> rows() {
     const Rect restart = layout::kRestart;
     const int cell = 4;  // the middle one
     const Rect& middle = layout::kCells[cell];
-    table.push_back(shape("outline solid", Ground::Picture, Shape::Outline, restart, rgb(255, 255, 255)));
+    table.push_back(shape("outline solid", Ground::Picture, Shape::Outline, restart, kWhite));
     table.push_back(shape("outline dashed opaque", Ground::Picture, Shape::Outline, restart, kBrightGreen, PS_DASH));
     table.push_back(shape("outline dashed transparent", Ground::Picture, Shape::Outline, restart, kBrightGreen,
                           PS_DASH, TRANSPARENT));
-    table.push_back(shape("fill tally area", Ground::Picture, Shape::Fill, kWins, rgb(255, 255, 255)));
+    table.push_back(shape("fill tally area", Ground::Picture, Shape::Fill, kWins, kWhite));
     table.push_back(shape("fill of one pixel", Ground::White, Shape::Fill, {20, 20, 20, 20}, kRed));
     table.push_back(shape("masked highlight", Ground::Picture, Shape::Fill, layout::highlightOf(cell),
-                          kHighlight, PS_SOLID, OPAQUE, R2_MASKPEN));
+                          kGrey, PS_SOLID, OPAQUE, R2_MASKPEN));
     table.push_back(shape("circle of a cell", Ground::Picture, Shape::Circle,
                           {middle.centreX(), middle.centreY(), 40, 0}, kGreen));
     table.push_back(shape("cross of a cell", Ground::Picture, Shape::Cross, middle, kRed));
@@ -163,7 +164,7 @@ void paintGround(Canvas& window, Ground ground) {
         window.pixels = art.pixels;
     else
         std::fill(window.pixels.begin(), window.pixels.end(),
-                  ground == Ground::Black ? rgb(0, 0, 0) : rgb(255, 255, 255));
+                  ground == Ground::Black ? kBlack : kWhite);
 }
 
 std::vector<uint32_t> drawOnCanvas(const Row& row) {

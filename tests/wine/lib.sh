@@ -6,7 +6,7 @@ wine_check_tools() {
   local missing=() pair
   for pair in x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
               x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64 \
-              wine:wine wineserver:wine Xvfb:xvfb cmake:cmake cc:gcc; do
+              wine:wine wineserver:wine Xvfb:xvfb cmake:cmake c++:g++ pkg-config:pkg-config; do
     command -v "${pair%%:*}" >/dev/null 2>&1 || missing+=("${pair#*:}")
   done
   [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
@@ -66,8 +66,10 @@ wine_stop() {
   WINE_WORK= WINE_XVFB=
 }
 
-# Builds the X helper (tests/wine/xwin.c) into $1.
+# Builds the X helper (tests/wine/xwin.cpp over the tests' X helper library
+# and PNG files: the sources of the x_harness and test_pictures targets) into $1.
 wine_build_xwin() {
-  cc -std=c11 -D_POSIX_C_SOURCE=200809L -Wall -Wextra -Wpedantic -O2 -o "$1" \
-    "$ROOT/tests/wine/xwin.c" -lX11 -lXtst -lspng
+  c++ -std=c++17 -Wall -Wextra -Wpedantic -O2 -o "$1" -I"$ROOT/tests" -I"$ROOT/tests/window" \
+    "$ROOT/tests/wine/xwin.cpp" "$ROOT/tests/window/x_harness.cpp" "$ROOT/tests/picture_file.cpp" \
+    $(pkg-config --cflags --libs x11 xtst spng)
 }

@@ -1,0 +1,385 @@
+// The page for keyboard and screen-reader players in headless Chromium: its accessibility tree, keyboard play and audit.
+//
+// NOUGHTS_WEB_DIR: the built page (scripts/web --build). Exits 77 (skipped)
+// when it, puppeteer-core or axe-core is missing.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import {createRequire} from 'node:module';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+const webDir = process.env.NOUGHTS_WEB_DIR || '';
+const here = path.dirname(new URL(import.meta.url).pathname);
+if (!fs.existsSync(path.join(webDir, 'index.html')) ||
+    !fs.existsSync(path.join(here, 'node_modules', 'puppeteer-core')) ||
+    !fs.existsSync(path.join(here, 'node_modules', 'axe-core'))) {
+  console.log('web_a11y_test: no page, puppeteer-core or axe-core; skipped');
+  process.exit(77);
+}
+const kAxe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+
+const {launch, serve, settle, sleep} = await import('./browser.mjs');
+const g = await import('./game.mjs');
+
+let server;
+let chromium;
+before(async () => {
+  server = await serve(path.resolve(webDir));
+  chromium = await launch();
+});
+after(async () => {
+  await chromium.close();
+  await server.close();
+});
+
+const kPlaces = ['top left corner', 'top middle', 'top right corner', 'middle left', 'centre',
+                 'middle right', 'bottom left corner', 'bottom middle', 'bottom right corner'];
+const kSetupButtons = ['Close', 'Easy', 'Hard', 'You', 'Computer', 'Nought', 'Cross', 'Start'];
+
+// --- The accessibility tree, as Chromium gives it to screen readers -----------
+
+// The tree's nodes that are not ignored, in reading order: role, name, description, properties
+// (pressed, disabled, live, focused) and the ids of their children.
+async function axTree(page) {
+  if (!page.noughtsAx) {
+    page.noughtsAx = await page.target().createCDPSession();
+    await page.noughtsAx.send('Accessibility.enable');
+  }
+  const {nodes} = await page.noughtsAx.send('Accessibility.getFullAXTree');
+  const byId = new Map(nodes.map(n => [n.nodeId, n]));
+  const inOrder = [];  // depth first from the root: the order a screen reader reads
+  const walk = n => { inOrder.push(n); (n.childIds || []).forEach(id => byId.has(id) && walk(byId.get(id))); };
+  walk(nodes[0]);
+  const tree = inOrder.filter(n => !n.ignored).map(n => ({
+    id: n.nodeId, role: n.role?.value, name: n.name?.value ?? '', description: n.description?.value ?? '',
+    properties: Object.fromEntries((n.properties || []).map(p => [p.name, p.value.value])),
+    childIds: n.childIds || [],
+  }));
+  // The words below a node, as its text children read them.
+  tree.textOf = node => {
+    const words = [];
+    const visit = id => {
+      const n = byId.get(id);
+      if (!n) return;
+      if (n.role?.value === 'StaticText') words.push(n.name?.value ?? '');
+      (n.childIds || []).forEach(visit);
+    };
+    (node.childIds || []).forEach(visit);
+    return words.join(' ');
+  };
+  return tree;
+}
+const byRole = (tree, role) => tree.filter(n => n.role === role);
+
+// What the polite live region says now.
+async function liveWords(page) {
+  const tree = await axTree(page);
+  const regions = tree.filter(n => n.properties.live === 'polite');
+  assert.equal(regions.length, 1, 'not one polite live region');
+  return tree.textOf(regions[0]);
+}
+
+// The board from its grid's cells: 'O', 'X' or '.' per cell in cell order.
+async function gridBoard(page) {
+  const tree = await axTree(page);
+  const cells = byRole(tree, 'gridcell');
+  assert.equal(cells.length, 9, 'not nine cells in the grid');
+  return cells.map((cell, i) => {
+    const named = cell.name.match(/^row (\d), column (\d), (empty|nought|cross)$/);
+    assert.ok(named, `cell ${i} is named "${cell.name}"`);
+    assert.equal((+named[1] - 1) * 3 + (+named[2] - 1), i, `cell ${i} is named "${cell.name}"`);
+    return {empty: '.', nought: 'O', cross: 'X'}[named[3]];
+  }).join('');
+}
+
+// The page open, with every announcement the live region makes kept in order
+// (window.noughtsSaid).
+async function startGame(options) {
+  const page = await g.startGame(chromium.browser, server.url, options);
+  await page.evaluate(() => {
+    window.noughtsSaid = [];
+    const region = document.getElementById('noughts-said');
+    new MutationObserver(() => { window.noughtsSaid.push(region.textContent); })
+      .observe(region, {childList: true, subtree: true, characterData: true});
+  });
+  return page;
+}
+const saidSoFar = page => page.evaluate(() => window.noughtsSaid.length);
+const saidSince = (page, from) => page.evaluate(from => window.noughtsSaid.slice(from), from);
+
+// --- The keyboard alone ----------------------------------------------------------
+
+const focusedName = page => page.evaluate(() => document.activeElement.getAttribute('aria-label') || '');
+
+// Tab (or Shift+Tab) until the control of that name has the focus.
+async function tabTo(page, name, {back = false} = {}) {
+  for (let step = 0; step < 30; ++step) {
+    if (await focusedName(page) === name) return;
+    if (back) await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    if (back) await page.keyboard.up('Shift');
+    await settle(page);
+  }
+  assert.fail(`Tab never reached "${name}"`);
+}
+
+async function pressByKeyboard(page, name, key = 'Enter') {
+  await tabTo(page, name);
+  await g.pressKey(page, key);
+}
+
+// Into the board by Tab, then by the arrow keys to the cell, and Enter.
+async function playByKeyboard(page, cell) {
+  for (let step = 0; step < 30 && !/^row /.test(await focusedName(page)); ++step) await g.pressKey(page, 'Tab');
+  const at = (await focusedName(page)).match(/^row (\d), column (\d)/);
+  assert.ok(at, 'Tab never reached the board');
+  let [row, column] = [+at[1] - 1, +at[2] - 1];
+  const [toRow, toColumn] = [Math.floor(cell / 3), cell % 3];
+  for (; row < toRow; ++row) await g.pressKey(page, 'ArrowDown');
+  for (; row > toRow; --row) await g.pressKey(page, 'ArrowUp');
+  for (; column < toColumn; ++column) await g.pressKey(page, 'ArrowRight');
+  for (; column > toColumn; --column) await g.pressKey(page, 'ArrowLeft');
+  assert.match(await focusedName(page), new RegExp(`^row ${toRow + 1}, column ${toColumn + 1},`));
+  await g.pressKey(page, 'Enter');
+}
+
+// From a fresh page to the setup screen: any key, the welcome pause, any key.
+async function toSetupByKeyboard(page) {
+  await g.pressKey(page, 'KeyA');
+  await sleep(1100);
+  await g.pressKey(page, 'KeyA');
+}
+
+async function chooseByKeyboard(page, {hard = false, humanFirst = true, circle = true} = {}) {
+  await pressByKeyboard(page, hard ? 'Hard' : 'Easy');
+  await pressByKeyboard(page, humanFirst ? 'You' : 'Computer');
+  await pressByKeyboard(page, circle ? 'Nought' : 'Cross', 'Space');
+  await pressByKeyboard(page, 'Start');
+}
+
+// The words that a move from board `was` to board `now` should bring.
+function moveWords(was, now) {
+  const words = [];
+  for (const [mark, who] of [['O', 'You'], ['X', 'The computer']])
+    for (let cell = 0; cell < 9; ++cell)
+      if (was[cell] === '.' && now[cell] === mark) words.push(`${who} played the ${kPlaces[cell]}.`);
+  return words.join(' ');
+}
+
+// Plays one game by keyboard to its result, checking each move's words.
+async function playGameByKeyboard(page, aim, tally) {
+  let board = await gridBoard(page);
+  for (let step = 0; step < 10; ++step) {
+    const cell = g.pickCell(board, aim);
+    await playByKeyboard(page, cell);
+    const now = await gridBoard(page);
+    const words = await liveWords(page);
+    const result = g.readBanner(await g.shot(page));
+    let expected = moveWords(board, now);
+    if (result) {
+      tally[{'You Win!': 'wins', 'Tie': 'ties', 'You Lose...': 'losses'}[result]] += 1;
+      expected += ` ${result === 'Tie' ? 'Tie.' : result} ` +
+                  `Wins ${tally.wins}, ties ${tally.ties}, losses ${tally.losses}.`;
+    }
+    assert.equal(words, expected, `after playing cell ${cell} on ${board}`);
+    board = now;
+    if (result) return result;
+  }
+  assert.fail('the game did not end');
+}
+
+// --- Rows --------------------------------------------------------------------
+
+test('the setup screen in the accessibility tree: named buttons, their groups and pressed states', async () => {
+  const page = await startGame();
+  let tree = await axTree(page);
+  assert.deepEqual(byRole(tree, 'image').map(n => n.name), ['Noughts & Crosses'], 'the canvas is not named');
+  assert.equal(byRole(tree, 'button').length, 0, 'buttons on the black window');
+  await toSetupByKeyboard(page);
+
+  tree = await axTree(page);
+  assert.deepEqual(byRole(tree, 'button').map(n => n.name), kSetupButtons, 'the buttons in reading order');
+  assert.deepEqual(byRole(tree, 'group').map(n => n.name), ['Difficulty', 'First move', 'Your mark']);
+  const pressed = t => Object.fromEntries(byRole(t, 'button').filter(n => 'pressed' in n.properties)
+    .map(n => [n.name, n.properties.pressed]));
+  assert.deepEqual(Object.values(pressed(tree)), Array(6).fill('false'), 'a choice is pressed at first');
+  const start = t => byRole(t, 'button').find(n => n.name === 'Start');
+  assert.equal(start(tree).properties.disabled, true, 'Start is offered before the choices');
+
+  const rows = [
+    ['Hard', 'Easy', 'Difficulty: Hard.'], ['Easy', 'Hard', 'Difficulty: Easy.'],
+    ['Computer', 'You', 'First move: Computer.'], ['You', 'Computer', 'First move: You.'],
+    ['Cross', 'Nought', 'Your mark: Cross.'], ['Nought', 'Cross', 'Your mark: Nought.'],
+  ];
+  for (const [choice, other, words] of rows) {
+    await pressByKeyboard(page, choice);
+    tree = await axTree(page);
+    assert.equal(pressed(tree)[choice], 'true', `${choice} is not pressed`);
+    assert.equal(pressed(tree)[other], 'false', `${other} is still pressed after ${choice}`);
+    assert.equal(await liveWords(page), words, `pressing ${choice}`);
+  }
+  assert.equal(start(await axTree(page)).properties.disabled, undefined, 'Start is still unavailable');
+  await page.close();
+});
+
+test('the game screen in the accessibility tree: the board grid, its named cells and the status', async () => {
+  const page = await startGame();
+  await toSetupByKeyboard(page);
+  await chooseByKeyboard(page);
+  const tree = await axTree(page);
+  assert.equal(await liveWords(page), 'New game: you play noughts, and you move first.');
+  const grids = byRole(tree, 'grid');
+  assert.deepEqual(grids.map(n => n.name), ['Board']);
+  assert.equal(byRole(tree, 'row').length, 3, 'not three rows');
+  assert.equal(await gridBoard(page), '.........');
+  assert.deepEqual(byRole(tree, 'button').map(n => n.name), ['Back', 'Close', 'Restart', 'Next game']);
+  assert.equal(byRole(tree, 'button').find(n => n.name === 'Next game').properties.disabled, true,
+               'Next game is offered during play');
+  const canvas = byRole(tree, 'image')[0];
+  assert.equal(canvas.description, 'Wins 0, ties 0, losses 0. Your move.');
+  await page.close();
+});
+
+test('whole games by the keyboard alone reach each result, and each move and result is said', async () => {
+  const page = await startGame({seed: 4242});
+  await toSetupByKeyboard(page);
+  const tally = {wins: 0, ties: 0, losses: 0};
+  // Easy lets the player win; Hard takes its wins and blocks, for a loss and a tie.
+  const plan = [['You Win!', 'win', false], ['You Lose...', 'lose', true], ['Tie', 'tie', true]];
+  for (const [wanted, aim, hard] of plan) {
+    await chooseByKeyboard(page, {hard});
+    let result = '';
+    for (let game = 0; game < 8 && result !== wanted; ++game) {
+      result = await playGameByKeyboard(page, aim, tally);
+      const canvas = byRole(await axTree(page), 'image')[0];
+      assert.match(canvas.description, new RegExp(`^${result.replace(/\./g, '\\.')}`), 'the status');
+      const said = await saidSoFar(page);
+      await pressByKeyboard(page, 'Next game');
+      // The computer's first move, when it has it, comes with the key's release.
+      const board = await gridBoard(page);
+      const taken = board.indexOf('X');
+      assert.deepEqual(await saidSince(page, said), [
+        `New game: you play noughts, and ${taken < 0 ? 'you move' : 'the computer moves'} first.`,
+        ...(taken < 0 ? [] : [`The computer played the ${kPlaces[taken]}.`])]);
+      assert.equal(board.replace(/\./g, '').length, taken < 0 ? 0 : 1, `after Next game: ${board}`);
+    }
+    assert.equal(result, wanted, `no "${wanted}" in 8 games`);
+    await pressByKeyboard(page, 'Back');
+    assert.equal(await liveWords(page),
+                 'Back to the setup screen. Pick one option in each row, then press Start.');
+    tally.wins = tally.ties = tally.losses = 0;
+  }
+  await page.close();
+});
+
+test('a game played by keyboard leaves the same canvas as the same game played by mouse', async () => {
+  const seed = 777;
+  const keys = await g.startGame(chromium.browser, server.url, {seed});
+  await toSetupByKeyboard(keys);
+  await chooseByKeyboard(keys, {hard: true});
+  const pressed = [g.kHard, g.kYou, g.kCircle, g.kStart];
+  let board = await gridBoard(keys);
+  while (!g.readBanner(await g.shot(keys))) {
+    const cell = g.pickCell(board, 'tie');
+    await playByKeyboard(keys, cell);
+    pressed.push(g.kCells[cell]);
+    board = await gridBoard(keys);
+  }
+  await pressByKeyboard(keys, 'Restart');
+  pressed.push(g.kRestart);
+  await playByKeyboard(keys, 4);
+  pressed.push(g.kCells[4]);
+
+  const mouse = await g.startGame(chromium.browser, server.url, {seed});
+  await g.toSetup(mouse);
+  for (const r of pressed) await g.clickOn(mouse, r);
+
+  const [byKeys, byMouse] = [await g.shot(keys), await g.shot(mouse)];
+  const differing = g.differences(byKeys, byMouse);
+  if (differing !== 0) {
+    await keys.bringToFront();
+    const shown = await g.keep(keys, 'keys');
+    await mouse.bringToFront();
+    assert.fail(`${differing} pixels differ (shown in ${shown} and ${await g.keep(mouse, 'mouse')})`);
+  }
+  // Each press is a click at the control's centre: the same mouse messages.
+  const clicks = async page => (await g.recordedMessages(page)).filter(m => m[0] >= 0x200)
+    .slice(-3 * pressed.length).map(m => m.join(' '));
+  assert.deepEqual(await clicks(keys), await clicks(mouse));
+  await keys.close();
+  await mouse.close();
+});
+
+test('the pointer goes through the layer to the canvas, and shows a hand over a control it would press', async () => {
+  const page = await startGame();
+  await g.toSetup(page);
+  const topElement = ([x, y]) => page.evaluate(async (x, y) => {
+    const box = document.getElementById('noughts').getBoundingClientRect();
+    return document.elementFromPoint(box.left + x * box.width / 574, box.top + y * box.height / 468).id;
+  }, x, y);
+  const cursor = () => page.evaluate(() => getComputedStyle(document.getElementById('noughts')).cursor);
+  const hover = async r => { await g.moveTo(page, ...(Array.isArray(r) ? r : g.centre(r))); return cursor(); };
+  for (const r of [g.kEasy, g.kStart, g.kSetupClose])
+    assert.equal(await topElement(g.centre(r)), 'noughts', 'the layer takes the pointer');
+  assert.equal(await hover(g.kEasy), 'pointer', 'no hand over Easy');
+  assert.equal(await hover(g.kStart), 'auto', 'a hand over Start, which does nothing yet');
+  assert.equal(await hover(g.kRest[0]), 'auto', 'a hand where no control is');
+  await g.startPlaying(page);
+  assert.equal(await hover(g.kCells[4]), 'pointer', 'no hand over an empty cell');
+  assert.equal(await hover(g.kNextGame), 'auto', 'a hand over Next game during play');
+  await g.clickOn(page, g.kCells[4]);
+  assert.equal(await cursor(), 'auto', 'a hand over the cell just taken');
+  await page.close();
+});
+
+test('the focus ring is the page\'s, the live region stays quiet on hover, keys reach the game', async () => {
+  const page = await startGame();
+  await toSetupByKeyboard(page);
+  const said = await saidSoFar(page);
+  const before = await g.shot(page);
+  await tabTo(page, 'Hard');
+  const ring = await page.evaluate(() => {
+    const style = getComputedStyle(document.activeElement);
+    return `${style.outlineStyle} ${style.outlineWidth}`;
+  });
+  assert.equal(ring, 'solid 3px', 'no focus ring on the focused control');
+  assert.equal(g.differences(before, await g.shot(page)), 0, 'moving the focus changed the canvas');
+  await tabTo(page, 'Easy', {back: true});
+  for (const r of [g.kEasy, g.kHard, g.kStart, g.kSetupClose]) await g.moveTo(page, ...g.centre(r));
+  assert.deepEqual(await saidSince(page, said), [], 'the live region spoke on hover or on Tab');
+
+  // Escape from a control quits, sent once.
+  await g.pressKey(page, 'Escape');
+  await page.waitForSelector('#ended', {timeout: 5000});
+  const escapes = (await g.recordedMessages(page)).filter(m => m[0] === 0x100 && m[3] === 27);
+  assert.equal(escapes.length, 1, 'Escape did not reach the game exactly once');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Play again');
+  await page.close();
+});
+
+test('axe-core finds no WCAG 2 A or AA violation on any screen', async () => {
+  const page = await startGame();
+  await page.addScriptTag({path: kAxe});
+  const audit = async name => {
+    const found = await page.evaluate(async () => {
+      const results = await axe.run(document, {runOnly: {type: 'tag', values:
+        ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22a', 'wcag22aa']}});
+      return results.violations.map(v => `${v.id}: ${v.nodes.map(n => n.target.join(' ')).join(', ')}`);
+    });
+    assert.deepEqual(found, [], `${name}: violations`);
+  };
+  await audit('black window');
+  await g.pressKey(page, 'KeyA');
+  await audit('welcome picture');
+  await sleep(1100);
+  await g.pressKey(page, 'KeyA');
+  await audit('setup screen');
+  await chooseByKeyboard(page);
+  await audit('game screen');
+  await playGameByKeyboard(page, 'win', {wins: 0, ties: 0, losses: 0});
+  await audit('decided game');
+  await pressByKeyboard(page, 'Close');
+  await page.waitForSelector('#ended', {timeout: 5000});
+  await audit('ended');
+  await page.close();
+});
