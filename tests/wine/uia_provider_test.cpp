@@ -26,11 +26,22 @@ namespace {
 HWND window = nullptr;
 int scale = 1;
 
+// This process's window (another test program's may be open beside it).
+BOOL CALLBACK findOwnWindow(HWND candidate, LPARAM) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(candidate, &process);
+    wchar_t name[64] = {};
+    GetClassNameW(candidate, name, 64);
+    if (process != GetCurrentProcessId() || std::wstring(name) != L"noughts window") return TRUE;
+    window = candidate;
+    return FALSE;
+}
+
 class WindowEnvironment : public testing::Environment {
 public:
     void SetUp() override {
         openWindow(574, 468, 0);
-        window = FindWindowW(L"noughts window", nullptr);
+        EnumWindows(findOwnWindow, 0);
         scale = scaleOverride() != 0 ? scaleOverride() : 1;
         // What UI Automation sends first: the provider comes into being.
         SendMessageW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId));
