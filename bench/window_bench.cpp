@@ -1,8 +1,10 @@
 // The built game in a real window under Xvfb, measured: presents, latency, a flood of motions, idleness, start-up, memory.
 //
-// Prints its figures on stdout as KEY=VALUE lines (times in the unit that ends
-// the key), for scripts/bench to set beside their references; notes on what
-// it saw go to stderr. A figure that could not be measured is left out.
+// window_bench [PART...] measures the parts named (presents, scale2, flood,
+// idle, startup), or all of them. Prints its figures on stdout as KEY=VALUE
+// lines (times in the unit that ends the key), for scripts/bench to set
+// beside their references; notes on what it saw go to stderr. A figure that
+// could not be measured is left out.
 //
 // Times come from std::chrono::steady_clock (CLOCK_MONOTONIC), the clock the
 // trace library (game_trace.cpp, loaded with LD_PRELOAD) writes its times in.
@@ -460,11 +462,18 @@ void presentsAtScaleTwo() {
 
 }  // namespace
 
-int main() {
-    presentsAndLatency();
-    presentsAtScaleTwo();
-    flood();
-    idle();
-    startupAndMemory();
+// window_bench [PART...]: the parts named (presents, scale2, flood, idle,
+// startup), all of them without a name.
+int main(int argc, char** argv) {
+    const struct {
+        const char* name;
+        void (*measure)();
+    } parts[] = {{"presents", presentsAndLatency}, {"scale2", presentsAtScaleTwo}, {"flood", flood},
+                 {"idle", idle}, {"startup", startupAndMemory}};
+    for (const auto& part : parts)
+        if (argc < 2 || std::find_if(argv + 1, argv + argc, [&](const char* name) {
+                            return std::string(name) == part.name;
+                        }) != argv + argc)
+            part.measure();
     return 0;
 }

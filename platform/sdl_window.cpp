@@ -1,10 +1,10 @@
 // The SDL2 window backend: a window thread of its own, the input queue and the presents.
 //
 // Implements:
-// - openWindow: a window thread that initialises SDL video only and creates a
-//   fixed-size, decorated, shown, black window captioned with the program
-//   file's name, with the program's icon; no display means one line on
-//   stderr and exit status 1.
+// - openWindow: SDL video only, started on the calling thread, and a window
+//   thread that creates a fixed-size, decorated, shown, black window
+//   captioned with the program file's name, with the program's icon; no
+//   display means one line on stderr and exit status 1.
 // - Wayland first when the session has it (WAYLAND_DISPLAY), X11 otherwise or
 //   when the compositor lacks what SDL's Wayland driver needs to start.
 // - Whole-number scaling: on a scaled screen (Xft.dpi on X11, the output's
@@ -280,15 +280,15 @@ void setIcon(SDL_Window* sdlWindow) {
     SDL_FreeSurface(surface);
 }
 
-// The window thread: reports "" through opened once the window is shown, or
-// SDL's reason when it cannot be opened (and then returns at once).
-void runWindowThread(int width, int height, WindowOpened opened) {
+// SDL's video on the thread that calls it, or the reason it cannot start.
+// openWindow calls it while the program has no other thread: Xlib reads the
+// compose table (XOpenIM, in SDL_Init) one getc at a time, and each one takes
+// the file's lock once a second thread exists, which makes the start about
+// 4 ms longer.
+std::string startVideo(const std::string& program) {
     std::string why;
     const std::string drivers = displayDrivers(why);
-    if (drivers.empty()) {
-        opened.set_value(why);
-        return;
-    }
+    if (drivers.empty()) return why;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());  // SDL_VIDEODRIVER, when set, wins
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -296,11 +296,10 @@ void runWindowThread(int width, int height, WindowOpened opened) {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");  // X grabs the pointer during a press anyway
     // The click that focuses the window is a click, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    watchDisplay(programName());  // before SDL_Init opens the connections
+    watchDisplay(program);  // before SDL_Init opens the connections
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         const std::string reason = SDL_GetError();
-        opened.set_value(reason.empty() ? "no video driver" : reason);
-        return;
+        return reason.empty() ? "no video driver" : reason;
     }
     // X11 copies the window surface through shared memory in well under 1 ms;
     // SDL's default would copy it through OpenGL. Elsewhere (Wayland) the
@@ -309,6 +308,13 @@ void runWindowThread(int width, int height, WindowOpened opened) {
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    return "";
+}
+
+// The window thread, on SDL's video as startVideo left it: reports "" through
+// opened once the window is shown, or SDL's reason when it cannot be opened
+// (and then returns at once, SDL closed).
+void runWindowThread(int width, int height, WindowOpened opened) {
     const Uint32 type = SDL_RegisterEvents(1);
     SDL_Window* sdlWindow =
         type == static_cast<Uint32>(-1)
@@ -350,7 +356,10 @@ void runWindowThread(int width, int height, WindowOpened opened) {
 void wakeWindowThread() { pushEvent(kWakeCode); }
 
 void openWindow(int width, int height, int) {
-    startWindowThread(windowThread, runWindowThread, width, height, programName());
+    const std::string program = programName();
+    const std::string failure = startVideo(program);
+    if (!failure.empty()) cannotOpenWindow(program, failure);
+    startWindowThread(windowThread, runWindowThread, width, height, program);
 }
 
 void closeWindow() {

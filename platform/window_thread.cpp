@@ -17,7 +17,11 @@ void startWindowThread(std::thread& thread, WindowThreadMain main, int width, in
     const std::string failure = result.get();
     if (failure.empty()) return;
     thread.join();
-    std::fprintf(stderr, "%s: cannot open a window: %s\n", program.c_str(), failure.c_str());
+    cannotOpenWindow(program, failure);
+}
+
+void cannotOpenWindow(const std::string& program, const std::string& why) {
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", program.c_str(), why.c_str());
     std::fflush(stderr);
     std::_Exit(1);
 }

@@ -19,3 +19,7 @@ using WindowThreadMain = void (*)(int width, int height, WindowOpened opened);
 // once with exit status 1.
 void startWindowThread(std::thread& thread, WindowThreadMain main, int width, int height,
                        const std::string& program);
+
+// "<program>: cannot open a window: <why>" on stderr, and the program ends at
+// once with exit status 1.
+[[noreturn]] void cannotOpenWindow(const std::string& program, const std::string& why);

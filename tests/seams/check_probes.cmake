@@ -13,10 +13,11 @@ endforeach()
 # Compiled afresh on every run, whatever the build tree holds from the last.
 file(TOUCH ${sources})
 
+# Several probes at a time, each probe's lines kept together.
 if(GENERATOR MATCHES "Makefiles")
-  set(keep_going -k)
+  set(keep_going -k -j 4 --output-sync=target)
 elseif(GENERATOR MATCHES "Ninja")
-  set(keep_going -k 0)
+  set(keep_going -k 0 -j 4)
 else()
   message(FATAL_ERROR "no way to go on past failures with the ${GENERATOR} generator")
 endif()
