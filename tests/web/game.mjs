@@ -42,12 +42,6 @@ export const kTies = layoutRect('kTies');
 export const kLosses = layoutRect('kLosses');
 // The result banner's line: 64 pixels tall, centred in the window.
 export const kBanner = rect(0, 234 - 32 - 4, 573, 234 + 32 + 4);
-// The box of one banner text (40 pixels a letter, centred), widened for
-// overhanging glyphs.
-export function bannerBox(text) {
-  const width = 40 * text.length;
-  return rect(((574 - width) >> 1) - 6, kBanner.top, ((574 + width) >> 1) + 6, kBanner.bottom);
-}
 // Where the pointer rests over no button, option or cell; two, so that going
 // from one to the other is always a motion.
 export const kRest = [[480, 400], [470, 410]];
@@ -72,7 +66,14 @@ export const kReplaySeed = 20262026;
 // The page open, the game's messages recorded as the backend receives them.
 export async function startGame(browser, url, {seed, viewport} = {}) {
   const opened = await openGame(browser, url, seed === undefined ? null : seed * 1000, viewport);
-  await opened.evaluate(() => {
+  await recordMessages(opened);
+  return opened;
+}
+
+// From now on (until the page is loaded again), the game's messages are
+// recorded as the backend receives them.
+export async function recordMessages(page) {
+  await page.evaluate(() => {
     const web = Module.noughtsWeb;
     const take = web.input;
     window.noughtsMessages = [];
@@ -81,7 +82,6 @@ export async function startGame(browser, url, {seed, viewport} = {}) {
       take(kind, x, y, keyCode, flags, wheel);
     };
   });
-  return opened;
 }
 
 let restIndex = 0;
