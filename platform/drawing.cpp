@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend.h"
@@ -200,7 +202,18 @@ void setBackgroundMode(int mode) {
     onTarget(false, [&](Canvas& c) { c.state.backgroundMode = mode; });
 }
 
+namespace {
+std::function<void(const Canvas&, const wchar_t*)> textWatcher;
+}  // namespace
+
+void watchDrawnTexts(std::function<void(const Canvas&, const wchar_t*)> hook) {
+    textWatcher = std::move(hook);
+}
+
 void drawTextInRect(const wchar_t* text, int left, int top, int right, int bottom,
                     unsigned format) {
-    onTarget(true, [&](Canvas& c) { canvasDrawText(c, text, left, top, right, bottom, format); });
+    onTarget(true, [&](Canvas& c) {
+        if (textWatcher && text != nullptr) textWatcher(c, text);
+        canvasDrawText(c, text, left, top, right, bottom, format);
+    });
 }

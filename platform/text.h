@@ -1,6 +1,8 @@
 // Text on a canvas as GDI draws it: by FreeType and fontconfig on Linux, by GDI itself on Windows.
 #pragma once
 
+#include <functional>
+
 struct Canvas;
 
 // Draws text on one line in the rectangle, clipped to left <= x < right,
@@ -19,3 +21,8 @@ struct Canvas;
 // glyphs are cached; game thread only.
 void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int right,
                     int bottom, unsigned format);
+
+// For tests: hook sees every text that drawTextInRect is about to draw, with
+// the target's canvas (its text settings as they are then); an empty hook
+// sees nothing.
+void watchDrawnTexts(std::function<void(const Canvas&, const wchar_t*)> hook);

@@ -2,6 +2,7 @@
 #include "text_common.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cwctype>
 
 #include "canvas.h"
@@ -110,4 +111,20 @@ uint32_t blendGlyphLevel(uint32_t text, uint32_t under, int level) {
     for (int shift = 0; shift < 24; shift += 8)
         out |= blendChannel(text >> shift & 0xFF, under >> shift & 0xFF, level) << shift;
     return out;
+}
+
+void drawGlyphCoverage(Canvas& canvas, const GlyphCoverage& glyph, int baseline, int ascent,
+                       int descent, const Clip& clip, uint32_t color) {
+    const int firstRow = std::max({0, clip.top - glyph.top, baseline - ascent - glyph.top});
+    const int lastRow = std::min({glyph.rows, clip.bottom - glyph.top, baseline + descent - glyph.top});
+    const int firstColumn = std::max(0, clip.left - glyph.left);
+    const int lastColumn = std::min(glyph.columns, clip.right - glyph.left);
+    for (int row = firstRow; row < lastRow; ++row) {
+        const uint8_t* grey = glyph.grey + static_cast<ptrdiff_t>(row) * glyph.pitch;
+        uint32_t* pixels = canvas.pixels.data() + static_cast<size_t>(glyph.top + row) * canvas.width;
+        for (int column = firstColumn; column < lastColumn; ++column) {
+            uint32_t& pixel = pixels[glyph.left + column];
+            pixel = blendGlyphLevel(color, pixel, grey[column] * 17 / 256);
+        }
+    }
 }

@@ -72,3 +72,20 @@ bool placeTextLine(Canvas& canvas, int left, int top, int right, int bottom, uns
 // text by GDI's gamma ramp, so dark text on a light ground comes out lighter,
 // and light text on a dark ground heavier, than a linear blend.
 uint32_t blendGlyphLevel(uint32_t text, uint32_t under, int level);
+
+// One rendered glyph: rows x columns grey levels (0..255, FreeType's), row
+// after row pitch bytes apart, its top-left pixel at (left, top) on the canvas.
+struct GlyphCoverage {
+    const uint8_t* grey;
+    int pitch;
+    int columns;
+    int rows;
+    int left;
+    int top;
+};
+
+// Blends a glyph in color at GDI's 17 levels (grey * 17 / 256), clipped to
+// clip and to the rows of the cell, baseline - ascent <= y < baseline +
+// descent, which GDI cuts glyphs to.
+void drawGlyphCoverage(Canvas& canvas, const GlyphCoverage& glyph, int baseline, int ascent,
+                       int descent, const Clip& clip, uint32_t color);

@@ -1,7 +1,6 @@
 // Text on a canvas as GDI draws a TrueType face, with the faces and glyphs of freetype_fonts.h.
 #include "text.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "canvas.h"
@@ -10,30 +9,14 @@
 
 namespace {
 
-// GDI's 17 coverage levels (0 to 16) of FreeType's 256 grey levels.
-uint8_t levelOf(uint8_t grey) { return static_cast<uint8_t>(grey * 17 / 256); }
-
 // Draws a rendered glyph at the pen (x, baseline), clipped to clip and to the
-// rows of the cell, which GDI cuts glyphs to.
+// rows of the cell.
 void drawGlyph(Canvas& canvas, const FT_BitmapGlyph glyph, int x, int baseline, const SizedFont& font,
                const Clip& clip, uint32_t color) {
     const FT_Bitmap& bitmap = glyph->bitmap;
-    const int left = x + glyph->left;
-    const int top = baseline - glyph->top;
-    const int rows = static_cast<int>(bitmap.rows);
-    const int columns = static_cast<int>(bitmap.width);
-    const int firstRow = std::max({0, clip.top - top, baseline - font.ascent - top});
-    const int lastRow = std::min({rows, clip.bottom - top, baseline + font.descent - top});
-    const int firstColumn = std::max(0, clip.left - left);
-    const int lastColumn = std::min(columns, clip.right - left);
-    for (int row = firstRow; row < lastRow; ++row) {
-        const unsigned char* grey = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-        uint32_t* pixels = canvas.pixels.data() + static_cast<size_t>(top + row) * canvas.width;
-        for (int column = firstColumn; column < lastColumn; ++column) {
-            uint32_t& pixel = pixels[left + column];
-            pixel = blendGlyphLevel(color, pixel, levelOf(grey[column]));
-        }
-    }
+    const GlyphCoverage coverage{bitmap.buffer, bitmap.pitch, static_cast<int>(bitmap.width),
+                                 static_cast<int>(bitmap.rows), x + glyph->left, baseline - glyph->top};
+    drawGlyphCoverage(canvas, coverage, baseline, font.ascent, font.descent, clip, color);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "win32_names.h"
 #include "win32_size.h"
 #include "window_scale.h"
+#include "win32_uia.h"
 #include "window_thread.h"
 #include "windows_api.h"  // after our headers: its macros take over some of their names
 #include "gdi_bitmap.h"
@@ -63,6 +64,7 @@ constexpr int kIconId = 1;  // the icon resource linked into the program
 // Posted to the window by the game thread.
 constexpr UINT kWakeMessage = WM_APP;      // a present may be due
 constexpr UINT kQuitMessage = WM_APP + 1;  // closeWindow: release the window and stop
+constexpr UINT kDescribedMessage = WM_APP + 2;  // a screen description waits (win32_uia.h)
 
 // Null while no window thread runs.
 std::atomic<HWND> windowHandle{nullptr};
@@ -261,6 +263,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                          suggested->right - suggested->left, suggested->bottom - suggested->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
             scale = scaleOfWindow(hwnd, HIWORD(wParam), gameWidth, gameHeight);
+            applyAutomation(hwnd, scale);
             fitClientArea(hwnd, gameWidth * scale, gameHeight * scale);
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
@@ -276,7 +279,14 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             schedule(hwnd);
             return 0;
         }
+        case kDescribedMessage:
+            applyAutomation(hwnd, scale);
+            return 0;
+        case WM_GETOBJECT:
+            if (LRESULT provider = 0; answerAutomation(hwnd, wParam, lParam, scale, provider)) return provider;
+            break;
         case kQuitMessage:
+            releaseAutomation(hwnd);
             DestroyWindow(hwnd);
             return 0;
         case WM_DESTROY:
@@ -369,5 +379,9 @@ void closeWindow() {
 
 void sleepMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(std::max(milliseconds, 0))); }
 
-// This backend has no use for the screen description yet.
-void describeScreen(const ScreenDescription*) {}
+// For UI Automation clients (win32_uia.h).
+void describeScreen(const ScreenDescription* description) {
+    if (description == nullptr) return;
+    describeForAutomation(*description);
+    post(kDescribedMessage);
+}

@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "rules/pixel_rect.h"
 #include "screens/palette.h"
+#include "screens/screen_texts.h"
 
 ScoreBoard scoreBoard = {0, 0, 0};
 
@@ -17,7 +18,6 @@ constexpr PixelRect kTiesArea = {235, 432, 273, 453};
 constexpr PixelRect kLossesArea = {368, 432, 406, 453};
 
 constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-constexpr const wchar_t* kFace = L"宋体";
 
 // Each counter in turn is written here just before it is drawn.
 wchar_t numberText[256];
@@ -32,9 +32,9 @@ void fillArea(const PixelRect& area) {
 }
 
 const wchar_t* bannerFor(const int16_t* counter) {
-    if (counter == &scoreBoard.wins) return L"You Win!";
-    if (counter == &scoreBoard.losses) return L"You Lose...";
-    return L"Tie";
+    if (counter == &scoreBoard.wins) return kWinText;
+    if (counter == &scoreBoard.losses) return kLoseText;
+    return kTieText;
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void showResultAndScores(Mark humanMark) {
     if (counter != nullptr) {
         setBackgroundMode(TRANSPARENT);
         setTextColor(kPalette.magenta);
-        setTextStyle(64, 40, kFace);
+        setTextStyle(kBannerStyle.height, kBannerStyle.width, kScreenFace);
         drawTextInRect(bannerFor(counter), 0, 0, 574, 468, kCentred);
         *counter = static_cast<int16_t>(static_cast<uint16_t>(*counter) + 1u);
     }
@@ -61,7 +61,7 @@ void showResultAndScores(Mark humanMark) {
     fillArea(kTiesArea);
     fillArea(kLossesArea);
     setTextColor(kPalette.black);
-    setTextStyle(20, 10, kFace);
+    setTextStyle(kTallyStyle.height, kTallyStyle.width, kScreenFace);
     setBackgroundMode(TRANSPARENT);
     drawCounter(scoreBoard.wins, kWinsArea);
     drawCounter(scoreBoard.losses, kLossesArea);

@@ -5,7 +5,9 @@
 // Rectangles are left, top, right, bottom in window pixels, all four edges inclusive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -234,5 +236,45 @@ INSTANTIATE_TEST_SUITE_P(Tally, TallyCaption,
                          testing::Values(TallyRow{"wins", kWins}, TallyRow{"ties", kTies},
                                          TallyRow{"losses", kLosses}),
                          rowName<TallyRow>);
+
+// --- the welcome picture ends with a line that says how to go on ---
+
+// Its rows of text, top to bottom: the runs of rows where some pixel differs from the paper (the
+// picture's top-left colour) in the middle 400 columns, away from the marks in the margins.
+std::vector<std::pair<int, int>> textRows(const Picture& p, int fromRow) {
+    const uint32_t paper = p.at(0, 0);
+    std::vector<std::pair<int, int>> runs;
+    for (int y = fromRow; y < kHeight; ++y) {
+        bool ink = false;
+        for (int x = 87; x < 487 && !ink; ++x) ink = p.at(x, y) != paper;
+        if (!ink) continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.push_back({y, y});
+    }
+    return runs;
+}
+
+// Below the board (which ends above row 370): the tagline, its second line, and a last line of
+// lettering centred near the bottom edge, as wide as a sentence and clear of the edge.
+TEST(WelcomePicture, EndsWithALineBelowTheTagline) {
+    LOAD_PICTURE(p, "wel");
+    const std::vector<std::pair<int, int>> rows = textRows(p, 370);
+    ASSERT_EQ(rows.size(), 3u) << "expected three lines of text below the board";
+    const auto [top, bottom] = rows.back();
+    EXPECT_GE(top, 440) << "the last line starts too high";
+    EXPECT_LE(bottom, kHeight - 4) << "the last line touches the bottom edge";
+    const uint32_t paper = p.at(0, 0);
+    int left = kWidth, right = -1;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (p.at(x, y) != paper) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_GE(right - left, 250) << "the last line is too short to say how to go on";
+    EXPECT_LE(std::abs((left + right) - (kWidth - 1)), 8) << "the last line is not centred";
+}
 
 }  // namespace

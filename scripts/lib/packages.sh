@@ -2,7 +2,7 @@
 # that install whichever are missing. Sourced by the scripts in scripts/, which name groups only.
 
 # CMake, which every build runs, and AR PL UMing, the face the game's text is drawn in (the
-# desktop reads it through fontconfig, the page's web font is cut from it).
+# desktop reads it through fontconfig; the page's glyphs are rendered from it at build time).
 BUILD_PACKAGES="cmake"
 FONT_PACKAGES="fonts-arphic-uming"
 # To build and run the game on the desktop.
@@ -13,9 +13,10 @@ DEB_PACKAGES="dpkg-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libxtst-dev xdotool x11-utils x11-xserver-utils weston imagemagick desktop-file-utils appstream lintian file man-db unzip dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi"
 # The fuzzers: clang with libFuzzer and the sanitizers' runtime.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
-# The web page: Emscripten (with the node-acorn its optimizer needs), stb_image,
-# the font and the tool that cuts it down, and the browser and node for its tests.
-WEB_PACKAGES="$BUILD_PACKAGES emscripten node-acorn libstb-dev $FONT_PACKAGES fonttools python3 chromium nodejs"
+# The web page: the desktop game's build (its text renderer makes the page's
+# glyphs), Emscripten (with the node-acorn its optimizer needs), stb_image, and
+# the server, the browser and node for its tests.
+WEB_PACKAGES="$PLAY_PACKAGES emscripten node-acorn libstb-dev python3 chromium nodejs"
 # The Windows program, its zip and its installer (wixl), cross-built with mingw-w64.
 WINDOWS_PACKAGES="$BUILD_PACKAGES g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev zip wixl"
 # The Windows build's tests under Wine, with GoogleTest's sources to build them for Windows

@@ -42,22 +42,21 @@ export const kTies = layoutRect('kTies');
 export const kLosses = layoutRect('kLosses');
 // The result banner's line: 64 pixels tall, centred in the window.
 export const kBanner = rect(0, 234 - 32 - 4, 573, 234 + 32 + 4);
-// The box of one banner text (40 pixels a letter, centred), widened for
-// overhanging glyphs.
-export function bannerBox(text) {
-  const width = 40 * text.length;
-  return rect(((574 - width) >> 1) - 6, kBanner.top, ((574 + width) >> 1) + 6, kBanner.bottom);
-}
 // Where the pointer rests over no button, option or cell; two, so that going
 // from one to the other is always a motion.
 export const kRest = [[480, 400], [470, 410]];
 
-export const rgb = (r, g, b) => r | g << 8 | b << 16;
-export const kBrightGreen = rgb(0, 255, 0);
-export const kGreen = rgb(0, 170, 0);
-export const kRed = rgb(170, 0, 0);
-export const kMagenta = rgb(170, 0, 170);
-const kGrey = rgb(224, 224, 224);
+// The game's colours from the same palette, 0x00BBGGRR as the canvas reads them.
+function layoutColour(name) {
+  const found = kLayout.match(new RegExp(`constexpr uint32_t ${name} = 0x([0-9A-Fa-f]{6});`));
+  if (!found) throw new Error(`tests/layout.h has no colour ${name}`);
+  return parseInt(found[1], 16);
+}
+export const kBrightGreen = layoutColour('kBrightGreen');
+export const kGreen = layoutColour('kGreen');
+export const kRed = layoutColour('kRed');
+export const kMagenta = layoutColour('kMagenta');
+const kGrey = layoutColour('kGrey');
 
 // --- Steps ------------------------------------------------------------------
 
@@ -67,7 +66,14 @@ export const kReplaySeed = 20262026;
 // The page open, the game's messages recorded as the backend receives them.
 export async function startGame(browser, url, {seed, viewport} = {}) {
   const opened = await openGame(browser, url, seed === undefined ? null : seed * 1000, viewport);
-  await opened.evaluate(() => {
+  await recordMessages(opened);
+  return opened;
+}
+
+// From now on (until the page is loaded again), the game's messages are
+// recorded as the backend receives them.
+export async function recordMessages(page) {
+  await page.evaluate(() => {
     const web = Module.noughtsWeb;
     const take = web.input;
     window.noughtsMessages = [];
@@ -76,7 +82,6 @@ export async function startGame(browser, url, {seed, viewport} = {}) {
       take(kind, x, y, keyCode, flags, wheel);
     };
   });
-  return opened;
 }
 
 let restIndex = 0;

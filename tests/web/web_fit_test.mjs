@@ -93,7 +93,7 @@ test('a phone: the game spans the width, taps play a whole game, turned it stays
   await g.startPlaying(page, {touch: true});
   const result = await g.playGame(page, 'win', {touch: true});
   assert.match(result, /^(You Win!|Tie|You Lose\.\.\.)$/);
-  await g.expectSameAsHeadless(page, replayTool, 'phone', [g.kBanner, g.kWins, g.kTies, g.kLosses]);
+  await g.expectSameAsHeadless(page, replayTool, 'phone');
 
   // Turned to landscape: the whole game within the screen, and taps still
   // land on the game pixels they show.
@@ -108,7 +108,7 @@ test('a phone: the game spans the width, taps play a whole game, turned it stays
   await g.tapOn(page, g.kNextGame);
   assert.equal(g.readBanner(await g.shot(page)), '',
                'Next game, tapped in landscape, did not start a new game');
-  await g.expectSameAsHeadless(page, replayTool, 'phone-turned', [g.kWins, g.kTies, g.kLosses]);
+  await g.expectSameAsHeadless(page, replayTool, 'phone-turned');
   await page.close();
 });
 

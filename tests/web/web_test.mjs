@@ -116,7 +116,7 @@ test('hover outlines and selection frames on the setup screen', async () => {
 });
 
 test('whole games to each result, the tally read back; restart, next game and back', async () => {
-  const page = await g.startGame(chromium.browser, server.url);
+  const page = await g.startGame(chromium.browser, server.url, {seed: kSeed});
   await g.toSetup(page);
   await g.startPlaying(page);  // Easy, the human first, circles
 
@@ -141,7 +141,8 @@ test('whole games to each result, the tally read back; restart, next game and ba
     for (let game = 0; game < 15 && result !== wanted; ++game) {
       result = await playGame(page, aim);
       expected[counter[result]] += 1;
-      checkTally(await g.shot(page), expected, seen);
+      // The banner and the tally's digits are the desktop's, to the pixel.
+      checkTally(await expectSameAsHeadless(page, `result ${game} aiming to ${aim}`), expected, seen);
       // Next game: the board empties and the other side moves first.
       await g.clickOn(page, g.kNextGame);
       await g.rest(page);
@@ -181,8 +182,7 @@ test('the same messages through the headless backend end in the same pixels', as
   await g.pressKey(page, 'KeyA');
   const banner = g.readBanner(await g.shot(page));
   assert.notEqual(banner, '', 'the session did not end its game');
-  const shot = await expectSameAsHeadless(page, 'session',
-                                          [g.bannerBox(banner), g.kWins, g.kTies, g.kLosses]);
+  const shot = await expectSameAsHeadless(page, 'session');
   assert.match(g.readBoard(shot), /X/, 'the session placed no crosses');
   await page.close();
 });

@@ -1,0 +1,118 @@
+/* A UI Automation client in a process of its own: prints the tree of the game's window, one element a line.
+ *
+ * Usage: uia_client.exe [CLASS]   (default "noughts window", the game's window class)
+ * Each line: "CONTROLTYPE NAME", the control type as its number (50000 a
+ * button, 50002 a check box, 50028 a data grid, 50029 a data item, 50020 a
+ * text), every element of the window's subtree in UiaFind's order. Exit
+ * status 1 with a line on stderr when the window or its tree cannot be read.
+ *
+ * mingw-w64 declares none of the client's functions and has no import
+ * library for uiautomationcore.dll: they are declared here as the Windows SDK
+ * declares them and looked up at run time.
+ */
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <ole2.h>
+#include <stdio.h>
+#include <uiautomationclient.h>
+#include <uiautomationcore.h>
+
+DECLARE_HANDLE(HUIANODE);
+
+enum TreeScope { TreeScope_Element = 0x01, TreeScope_Children = 0x02, TreeScope_Descendants = 0x04 };
+enum AutomationElementMode { AutomationElementMode_None = 0x00, AutomationElementMode_Full = 0x01 };
+enum ConditionType { ConditionType_True = 0x00 };
+struct UiaCondition {
+    enum ConditionType ConditionType;
+};
+struct UiaCacheRequest {
+    struct UiaCondition *pViewCondition;
+    enum TreeScope Scope;
+    PROPERTYID *pProperties;
+    int cProperties;
+    PATTERNID *pPatterns;
+    int cPatterns;
+    enum AutomationElementMode automationElementMode;
+};
+struct UiaFindParams {
+    int MaxDepth;
+    BOOL FindFirst;
+    BOOL ExcludeRoot;
+    struct UiaCondition *pFindCondition;
+};
+
+typedef HRESULT(WINAPI *UiaNodeFromHandleCall)(HWND, HUIANODE *);
+typedef HRESULT(WINAPI *UiaFindCall)(HUIANODE, struct UiaFindParams *, struct UiaCacheRequest *, SAFEARRAY **,
+                                     SAFEARRAY **, SAFEARRAY **);
+typedef HRESULT(WINAPI *UiaHUiaNodeFromVariantCall)(VARIANT *, HUIANODE *);
+typedef HRESULT(WINAPI *UiaGetPropertyValueCall)(HUIANODE, PROPERTYID, VARIANT *);
+typedef BOOL(WINAPI *UiaNodeReleaseCall)(HUIANODE);
+
+static FARPROC need(HMODULE module, const char *name) {
+    FARPROC call = GetProcAddress(module, name);
+    if (call == NULL) {
+        fprintf(stderr, "uia_client: uiautomationcore.dll has no %s\n", name);
+        exit(1);
+    }
+    return call;
+}
+
+int wmain(int argc, wchar_t **argv) {
+    const wchar_t *windowClass = argc > 1 ? argv[1] : L"noughts window";
+    HWND window = FindWindowW(windowClass, NULL);
+    if (window == NULL) {
+        fprintf(stderr, "uia_client: no window of class %ls\n", windowClass);
+        return 1;
+    }
+    CoInitializeEx(NULL, COINIT_MULTITHREADED);
+    HMODULE core = LoadLibraryW(L"uiautomationcore.dll");
+    if (core == NULL) {
+        fprintf(stderr, "uia_client: no uiautomationcore.dll\n");
+        return 1;
+    }
+    UiaNodeFromHandleCall nodeFromHandle = (UiaNodeFromHandleCall)(void *)need(core, "UiaNodeFromHandle");
+    UiaFindCall find = (UiaFindCall)(void *)need(core, "UiaFind");
+    UiaHUiaNodeFromVariantCall nodeFromVariant =
+        (UiaHUiaNodeFromVariantCall)(void *)need(core, "UiaHUiaNodeFromVariant");
+    UiaGetPropertyValueCall propertyValue = (UiaGetPropertyValueCall)(void *)need(core, "UiaGetPropertyValue");
+    UiaNodeReleaseCall release = (UiaNodeReleaseCall)(void *)need(core, "UiaNodeRelease");
+
+    HUIANODE node = NULL;
+    HRESULT result = nodeFromHandle(window, &node);
+    if (FAILED(result) || node == NULL) {
+        fprintf(stderr, "uia_client: UiaNodeFromHandle failed (0x%08lx)\n", (unsigned long)result);
+        return 1;
+    }
+    struct UiaCondition always = {ConditionType_True};
+    /* Only the nodes themselves: one column of requested data. */
+    struct UiaCacheRequest request = {&always, TreeScope_Element, NULL, 0, NULL, 0, AutomationElementMode_Full};
+    struct UiaFindParams params = {-1, FALSE, FALSE, &always};
+    SAFEARRAY *found = NULL, *offsets = NULL, *structures = NULL;
+    result = find(node, &params, &request, &found, &offsets, &structures);
+    if (FAILED(result) || found == NULL) {
+        fprintf(stderr, "uia_client: UiaFind failed (0x%08lx)\n", (unsigned long)result);
+        return 1;
+    }
+    VARIANT *cells = NULL;
+    ULONG count = 1;
+    for (UINT dimension = 0; dimension < SafeArrayGetDim(found); ++dimension)
+        count *= found->rgsabound[dimension].cElements;
+    SafeArrayAccessData(found, (void **)&cells);
+    for (ULONG k = 0; k < count; ++k) {
+        HUIANODE element = NULL;
+        if (FAILED(nodeFromVariant(&cells[k], &element)) || element == NULL) continue;
+        VARIANT name, type;
+        VariantInit(&name);
+        VariantInit(&type);
+        propertyValue(element, UIA_NamePropertyId, &name);
+        propertyValue(element, UIA_ControlTypePropertyId, &type);
+        printf("%ld %ls\n", type.vt == VT_I4 ? (long)type.lVal : 0L,
+               name.vt == VT_BSTR && name.bstrVal != NULL ? name.bstrVal : L"");
+        VariantClear(&name);
+        VariantClear(&type);
+    }
+    SafeArrayUnaccessData(found);
+    fflush(stdout);
+    release(node);
+    return 0;
+}
