@@ -54,6 +54,25 @@ say('Timing setup-screen and play messages in the page...');
 const page = await g.startGame(chromium.browser, server.url);
 await g.toSetup(page);
 const setup = await messageCost(page, [[470, 400], [480, 410]]);
+// The time the layer for keyboard and screen-reader players takes to follow
+// a description that changed (a motion that changes nothing sends none): the
+// descriptions of a press on Easy and one on Hard, kept as the game sent
+// them, given to the layer in turn 200 times, timed together.
+await page.evaluate(() => {
+  const web = Module.noughtsWeb;
+  const follow = web.describe;
+  web.kept = [];
+  web.describe = description => { web.kept.push(description); follow(description); };
+});
+await g.clickOn(page, g.kEasy);
+await g.clickOn(page, g.kHard);
+const describe = await page.evaluate(() => {
+  const web = Module.noughtsWeb;
+  const presses = web.kept.filter(d => d.said !== '');
+  const start = performance.now();
+  for (let i = 0; i < 200; ++i) web.describe(presses[i % 2]);
+  return (performance.now() - start) * 1000 / 200;
+});
 await g.startPlaying(page);
 const game = await messageCost(page, [[150, 110], [160, 120], [250, 110], [260, 200], [350, 300]]);
 const present = await page.evaluate(() =>
@@ -74,6 +93,7 @@ const figures = {
   page_setup_us: setup.toFixed(1),
   page_game_us: game.toFixed(1),
   page_present_us: present.toFixed(1),
+  page_describe_us: describe.toFixed(1),
   page_loads: loads.length,
   page_load_ms: median(loads).toFixed(0),
   page_idle_script_ms: idleScript.toFixed(2),

@@ -1,16 +1,17 @@
 // The faces of the FreeType text: found by fontconfig, sized as GDI sizes them, glyphs hinted and cached by FreeType.
 #include "freetype_fonts.h"
 
-#include FT_MODULE_H
-#include FT_TRUETYPE_TABLES_H
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
+#include "font_libraries.h"
 #include "text_common.h"
 
 namespace {
+
+// The libraries' calls, from the store's start on.
+const FontCalls* ft = nullptr;
 
 // Bounds: names remembered and stretches of faces known (then forgotten and
 // made again on demand), and what FreeType's cache keeps of faces, sizes and
@@ -45,7 +46,7 @@ std::string utf8(const std::wstring& text) {
         const auto c = static_cast<uint32_t>(wide);
         if ((c >= 0xD800 && c < 0xE000) || c >= 0x110000) continue;
         FcChar8 bytes[FC_UTF8_MAX_LEN];
-        const int length = FcUcs4ToUtf8(c, bytes);
+        const int length = ft->FcUcs4ToUtf8(c, bytes);
         out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
     }
     return out;
@@ -54,34 +55,36 @@ std::string utf8(const std::wstring& text) {
 // True when one of the font's family names is family, ignoring case.
 bool hasFamily(FcPattern* font, const char* family) {
     FcChar8* value = nullptr;
-    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &value) == FcResultMatch; ++i)
-        if (FcStrCmpIgnoreCase(value, reinterpret_cast<const FcChar8*>(family)) == 0) return true;
+    for (int i = 0; ft->FcPatternGetString(font, FC_FAMILY, i, &value) == FcResultMatch; ++i)
+        if (ft->FcStrCmpIgnoreCase(value, reinterpret_cast<const FcChar8*>(family)) == 0) return true;
     return false;
 }
 
 }  // namespace
 
 FontStore::~FontStore() {
-    if (manager_ != nullptr) FTC_Manager_Done(manager_);
-    if (library_ != nullptr) FT_Done_Library(library_);
-    if (config_ != nullptr) FcConfigDestroy(config_);
+    if (manager_ != nullptr) ft->FTC_Manager_Done(manager_);
+    if (library_ != nullptr) ft->FT_Done_Library(library_);
+    if (config_ != nullptr) ft->FcConfigDestroy(config_);
 }
 
 bool FontStore::start() {
     if (started_) return manager_ != nullptr && config_ != nullptr;
     started_ = true;
-    config_ = FcInitLoadConfigAndFonts();
-    if (FT_New_Library(&zeroedMemory, &library_) != 0) {
+    ft = fontCalls();
+    if (ft == nullptr) return false;
+    config_ = ft->FcInitLoadConfigAndFonts();
+    if (ft->FT_New_Library(&zeroedMemory, &library_) != 0) {
         library_ = nullptr;
         return false;
     }
-    FT_Add_Default_Modules(library_);
-    FT_Set_Default_Properties(library_);
-    if (FTC_Manager_New(library_, kMaxFaces, kMaxSizes, kMaxGlyphBytes, requestFace, nullptr,
+    ft->FT_Add_Default_Modules(library_);
+    ft->FT_Set_Default_Properties(library_);
+    if (ft->FTC_Manager_New(library_, kMaxFaces, kMaxSizes, kMaxGlyphBytes, requestFace, nullptr,
                         &manager_) != 0 ||
-        FTC_CMapCache_New(manager_, &charmaps_) != 0 ||
-        FTC_ImageCache_New(manager_, &glyphs_) != 0) {
-        if (manager_ != nullptr) FTC_Manager_Done(manager_);
+        ft->FTC_CMapCache_New(manager_, &charmaps_) != 0 ||
+        ft->FTC_ImageCache_New(manager_, &glyphs_) != 0) {
+        if (manager_ != nullptr) ft->FTC_Manager_Done(manager_);
         manager_ = nullptr;
     }
     return manager_ != nullptr && config_ != nullptr;
@@ -118,30 +121,30 @@ FaceSource* FontStore::openFirstUsable(const std::wstring& name) {
     choices.push_back({"", nullptr, false});
 
     for (const Choice& choice : choices) {
-        FcPattern* pattern = FcPatternCreate();
+        FcPattern* pattern = ft->FcPatternCreate();
         if (pattern == nullptr) continue;
         if (!choice.family.empty())
-            FcPatternAddString(pattern, FC_FAMILY,
+            ft->FcPatternAddString(pattern, FC_FAMILY,
                                reinterpret_cast<const FcChar8*>(choice.family.c_str()));
         if (choice.lang != nullptr)
-            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(choice.lang));
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(config_, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
+            ft->FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(choice.lang));
+        ft->FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        ft->FcConfigSubstitute(config_, pattern, FcMatchPattern);
+        ft->FcDefaultSubstitute(pattern);
         FaceSource* face = nullptr;
         FcResult result = FcResultNoMatch;
         if (!choice.family.empty()) {
-            FcPattern* match = FcFontMatch(config_, pattern, &result);
+            FcPattern* match = ft->FcFontMatch(config_, pattern, &result);
             if (match != nullptr && (!choice.exact || hasFamily(match, choice.family.c_str())))
                 face = openMatch(match);
-            if (match != nullptr) FcPatternDestroy(match);
+            if (match != nullptr) ft->FcPatternDestroy(match);
         } else {
-            FcFontSet* fonts = FcFontSort(config_, pattern, FcTrue, nullptr, &result);
+            FcFontSet* fonts = ft->FcFontSort(config_, pattern, FcTrue, nullptr, &result);
             for (int i = 0; fonts != nullptr && i < fonts->nfont && face == nullptr; ++i)
                 face = openMatch(fonts->fonts[i]);
-            if (fonts != nullptr) FcFontSetDestroy(fonts);
+            if (fonts != nullptr) ft->FcFontSetDestroy(fonts);
         }
-        FcPatternDestroy(pattern);
+        ft->FcPatternDestroy(pattern);
         if (face != nullptr) return face;
     }
     return nullptr;
@@ -150,8 +153,8 @@ FaceSource* FontStore::openFirstUsable(const std::wstring& name) {
 FaceSource* FontStore::openMatch(FcPattern* font) {
     FcChar8* file = nullptr;
     int index = 0;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
-    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    if (ft->FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
+    if (ft->FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
     return openFile(reinterpret_cast<const char*>(file), index);
 }
 
@@ -159,17 +162,17 @@ FaceSource* FontStore::openMatch(FcPattern* font) {
 // and its stretch set as the transform FreeType applies after hinting.
 FT_Error FontStore::requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* face) {
     const auto* stretched = static_cast<const StretchedFace*>(id);
-    FT_Error error = FT_New_Face(library, stretched->source->file.c_str(), stretched->source->index, face);
+    FT_Error error = ft->FT_New_Face(library, stretched->source->file.c_str(), stretched->source->index, face);
     if (error != 0) return error;
     if (!FT_IS_SCALABLE(*face) || (*face)->units_per_EM == 0 ||
-        FT_Select_Charmap(*face, FT_ENCODING_UNICODE) != 0) {
-        FT_Done_Face(*face);
+        ft->FT_Select_Charmap(*face, FT_ENCODING_UNICODE) != 0) {
+        ft->FT_Done_Face(*face);
         *face = nullptr;
         return FT_Err_Invalid_File_Format;
     }
     if (stretched->stretch != kUnstretched) {
         FT_Matrix matrix{stretched->stretch, 0, 0, kUnstretched};
-        FT_Set_Transform(*face, &matrix, nullptr);
+        ft->FT_Set_Transform(*face, &matrix, nullptr);
     }
     return 0;
 }
@@ -196,12 +199,12 @@ FaceSource* FontStore::openFile(const std::string& file, int index) {
     source->index = index;
     FT_Face face = nullptr;
     StretchedFace probe{source.get(), kUnstretched};  // an identity for this look only
-    if (FTC_Manager_LookupFace(manager_, &probe, &face) != 0) {
-        FTC_Manager_RemoveFaceID(manager_, &probe);
+    if (ft->FTC_Manager_LookupFace(manager_, &probe, &face) != 0) {
+        ft->FTC_Manager_RemoveFaceID(manager_, &probe);
         return nullptr;
     }
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    const auto* os2 = static_cast<const TT_OS2*>(ft->FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(ft->FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
     const bool hasOs2 = os2 != nullptr && os2->version != 0xFFFF;
     source->unitsPerEm = face->units_per_EM;
     const long winDescent = hasOs2 ? std::abs(static_cast<int16_t>(os2->usWinDescent)) : 0;
@@ -225,7 +228,7 @@ FaceSource* FontStore::openFile(const std::string& file, int index) {
     constexpr int kPanoseMonospaced = 9;
     source->fixedPitch =
         FT_IS_FIXED_WIDTH(face) || (hasOs2 && os2->panose[kPanoseProportion] == kPanoseMonospaced);
-    FTC_Manager_RemoveFaceID(manager_, &probe);
+    ft->FTC_Manager_RemoveFaceID(manager_, &probe);
 
     FaceSource* opened = source.get();
     sources_[key] = std::move(source);
@@ -251,7 +254,7 @@ bool FontStore::sizeFor(const FaceSource& face, int height, int width, SizedFont
     // Past the bound every stretch is forgotten, FreeType's cache first, and
     // the two this font needs are made again.
     if (stretches_.size() + 2 > kMaxStretches) {
-        for (const auto& known : stretches_) FTC_Manager_RemoveFaceID(manager_, known.get());
+        for (const auto& known : stretches_) ft->FTC_Manager_RemoveFaceID(manager_, known.get());
         stretches_.clear();
     }
     font.unstretched.face_id = stretched(face, kUnstretched);
@@ -275,9 +278,9 @@ int advanceOf(const SizedFont& font, FT_Pos hinted, FT_Pos stretched) {
     const FaceSource& face = *font.source;
     FT_Pos advance = stretched;
     if (face.fixedPitch) {
-        const FT_Pos average = FT_MulFix(face.averageWidth, font.emScale);
-        if (average > 0 && (hinted + 63) >> 6 == FT_MulFix(face.averageWidth * 2, font.emScale))
-            advance = FT_MulFix(FT_MulFix(face.averageWidth, font.stretch), font.emScale) * 2 * 64;
+        const FT_Pos average = ft->FT_MulFix(face.averageWidth, font.emScale);
+        if (average > 0 && (hinted + 63) >> 6 == ft->FT_MulFix(face.averageWidth * 2, font.emScale))
+            advance = ft->FT_MulFix(ft->FT_MulFix(face.averageWidth, font.stretch), font.emScale) * 2 * 64;
     }
     return static_cast<int>(((advance + 63) & -64) >> 6);
 }
@@ -288,18 +291,18 @@ int advanceOf(const SizedFont& font, FT_Pos hinted, FT_Pos stretched) {
 // when it is returned.
 FT_BitmapGlyph FontStore::glyphFor(const SizedFont& font, char32_t character, int& advance) {
     advance = 0;
-    const FT_UInt index = FTC_CMapCache_Lookup(charmaps_, font.scaler.face_id, -1, character);
+    const FT_UInt index = ft->FTC_CMapCache_Lookup(charmaps_, font.scaler.face_id, -1, character);
     FT_Pos hinted = -1;  // the unstretched advance; without a stretch, the glyph's own
     if (font.source->fixedPitch && font.stretch != kUnstretched) {
         FT_Glyph plain = nullptr;
         FTC_ScalerRec scaler = font.unstretched;
-        if (FTC_ImageCache_LookupScaler(glyphs_, &scaler, kLoadFlags, index, &plain, nullptr) == 0 &&
+        if (ft->FTC_ImageCache_LookupScaler(glyphs_, &scaler, kLoadFlags, index, &plain, nullptr) == 0 &&
             plain != nullptr)
             hinted = plain->advance.x >> 10;
     }
     FT_Glyph glyph = nullptr;
     FTC_ScalerRec scaler = font.scaler;
-    if (FTC_ImageCache_LookupScaler(glyphs_, &scaler, kRenderFlags, index, &glyph, nullptr) != 0 ||
+    if (ft->FTC_ImageCache_LookupScaler(glyphs_, &scaler, kRenderFlags, index, &glyph, nullptr) != 0 ||
         glyph == nullptr)
         return nullptr;
     const FT_Pos stretched = glyph->advance.x >> 10;

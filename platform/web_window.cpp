@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "backend.h"
@@ -290,25 +291,32 @@ EM_JS(void, webOpenLayer, (int width, int height), {
             L.shape = shape;
             rebuild(d);
         }
+        // Only what has changed is written: each change reaches the page's accessibility tree.
+        function set(element, name, value) {
+            if (value === null) {
+                if (element.hasAttribute(name)) element.removeAttribute(name);
+            } else if (element.getAttribute(name) !== value) {
+                element.setAttribute(name, value);
+            }
+        }
         d.controls.forEach(function(c) {
             var element = L.byKey[keyOf(c)];
             element.noughtsControl = c;
             if (c.kind === 3) {
-                element.setAttribute('aria-label', 'row ' + c.row + ', column ' + c.column + ', ' +
-                                     kContents[c.content]);
-                element.tabIndex = cellIndex(element) === L.activeCell ? 0 : -1;
+                set(element, 'aria-label', 'row ' + c.row + ', column ' + c.column + ', ' + kContents[c.content]);
+                set(element, 'tabindex', cellIndex(element) === L.activeCell ? '0' : '-1');
             } else {
-                element.setAttribute('aria-label', c.name);
+                set(element, 'aria-label', c.name);
             }
-            if (c.kind === 2) element.setAttribute('aria-pressed', c.chosen ? 'true' : 'false');
-            if (c.enabled) element.removeAttribute('aria-disabled');
-            else element.setAttribute('aria-disabled', 'true');
+            if (c.kind === 2) set(element, 'aria-pressed', c.chosen ? 'true' : 'false');
+            set(element, 'aria-disabled', c.enabled ? null : 'true');
         });
         var reads = [d.result, d.tally ? 'Wins ' + d.wins + ', ties ' + d.ties + ', losses ' + d.losses : "",
                      d.toMove].filter(function(words) { return words !== ""; });
-        status.textContent = reads.map(function(words) {
+        var reading = reads.map(function(words) {
             return '.!?'.indexOf(words.charAt(words.length - 1)) >= 0 ? words : words + '.';
         }).join(' ');
+        if (status.textContent !== reading) status.textContent = reading;
         if (d.said !== "") {
             var words = make('p');
             words.textContent = d.said;
@@ -576,11 +584,36 @@ void appendField(std::string& out, const char* name, int value) {
     out += ',';
 }
 
+// Field by field; the words are compared where they are kept, since the game
+// names things with the same strings every time.
+bool sameDescription(const ScreenDescription& a, const ScreenDescription& b) {
+    if (a.screen != b.screen || a.controlCount != b.controlCount || a.result != b.result ||
+        a.tallyShown != b.tallyShown || a.wins != b.wins || a.ties != b.ties || a.losses != b.losses ||
+        a.toMove != b.toMove || std::strcmp(a.announcement, b.announcement) != 0)
+        return false;
+    for (int i = 0; i < a.controlCount; ++i) {
+        const DescribedControl& p = a.controls[i];
+        const DescribedControl& q = b.controls[i];
+        if (p.kind != q.kind || p.left != q.left || p.top != q.top || p.right != q.right ||
+            p.bottom != q.bottom || p.name != q.name || p.group != q.group || p.chosen != q.chosen ||
+            p.enabled != q.enabled || p.row != q.row || p.column != q.column || p.content != q.content)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-// The layer over the canvas follows each description (webOpenLayer).
+// The layer over the canvas follows each description (webOpenLayer). Most
+// messages are motions that change nothing described, and say nothing: the
+// layer is left alone for them.
 void describeScreen(const ScreenDescription* d) {
     if (!windowOpen) return;
+    static ScreenDescription last;
+    static bool described = false;
+    if (described && d->announcement[0] == '\0' && sameDescription(*d, last)) return;
+    last = *d;
+    described = true;
     std::string json = "{";
     appendField(json, "screen", d->screen);
     json += "\"controls\":[";

@@ -46,12 +46,17 @@ export const kBanner = rect(0, 234 - 32 - 4, 573, 234 + 32 + 4);
 // from one to the other is always a motion.
 export const kRest = [[480, 400], [470, 410]];
 
-export const rgb = (r, g, b) => r | g << 8 | b << 16;
-export const kBrightGreen = rgb(0, 255, 0);
-export const kGreen = rgb(0, 170, 0);
-export const kRed = rgb(170, 0, 0);
-export const kMagenta = rgb(170, 0, 170);
-const kGrey = rgb(224, 224, 224);
+// The game's colours from the same palette, 0x00BBGGRR as the canvas reads them.
+function layoutColour(name) {
+  const found = kLayout.match(new RegExp(`constexpr uint32_t ${name} = 0x([0-9A-Fa-f]{6});`));
+  if (!found) throw new Error(`tests/layout.h has no colour ${name}`);
+  return parseInt(found[1], 16);
+}
+export const kBrightGreen = layoutColour('kBrightGreen');
+export const kGreen = layoutColour('kGreen');
+export const kRed = layoutColour('kRed');
+export const kMagenta = layoutColour('kMagenta');
+const kGrey = layoutColour('kGrey');
 
 // --- Steps ------------------------------------------------------------------
 

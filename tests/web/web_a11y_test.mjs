@@ -206,13 +206,25 @@ test('the setup screen in the accessibility tree: named buttons, their groups an
   const start = t => byRole(t, 'button').find(n => n.name === 'Start');
   assert.equal(start(tree).properties.disabled, true, 'Start is offered before the choices');
 
+  // Start does nothing yet: pressing it sends the game no click.
+  const messages = (await g.recordedMessages(page)).length;
+  await pressByKeyboard(page, 'Start');
+  assert.deepEqual((await g.recordedMessages(page)).slice(messages).filter(m => m[0] >= 0x200), [],
+                   'the unavailable Start sent a click');
+
+  // Each choice by Enter, Space, or the click a screen reader makes on it.
+  const clickLikeAScreenReader = async name => {
+    await page.evaluate(name => document.querySelector(`[aria-label="${name}"]`).click(), name);
+    await settle(page);
+  };
   const rows = [
-    ['Hard', 'Easy', 'Difficulty: Hard.'], ['Easy', 'Hard', 'Difficulty: Easy.'],
-    ['Computer', 'You', 'First move: Computer.'], ['You', 'Computer', 'First move: You.'],
-    ['Cross', 'Nought', 'Your mark: Cross.'], ['Nought', 'Cross', 'Your mark: Nought.'],
+    ['Hard', 'Easy', 'Difficulty: Hard.', 'Enter'], ['Easy', 'Hard', 'Difficulty: Easy.', 'Space'],
+    ['Computer', 'You', 'First move: Computer.', 'click'], ['You', 'Computer', 'First move: You.', 'Enter'],
+    ['Cross', 'Nought', 'Your mark: Cross.', 'Space'], ['Nought', 'Cross', 'Your mark: Nought.', 'click'],
   ];
-  for (const [choice, other, words] of rows) {
-    await pressByKeyboard(page, choice);
+  for (const [choice, other, words, how] of rows) {
+    if (how === 'click') await clickLikeAScreenReader(choice);
+    else await pressByKeyboard(page, choice, how);
     tree = await axTree(page);
     assert.equal(pressed(tree)[choice], 'true', `${choice} is not pressed`);
     assert.equal(pressed(tree)[other], 'false', `${other} is still pressed after ${choice}`);

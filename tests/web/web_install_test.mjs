@@ -168,23 +168,28 @@ test('scripts/web\'s server: types, validators and cache headers as a static hos
       });
       server.on('exit', () => reject(new Error('the server ended')));
     });
+    // File, type, sent compressed to a client that takes gzip (as fetch does).
     const rows = [
-      ['noughts.wasm', 'application/wasm'],
-      ['', 'text/html; charset=utf-8'],
-      ['noughts.js', 'text/javascript; charset=utf-8'],
-      ['manifest.webmanifest', 'application/manifest+json'],
-      ['sw.js', 'text/javascript; charset=utf-8'],
-      ['icons/noughts-192.png', 'image/png'],
+      ['noughts.wasm', 'application/wasm', true],
+      ['', 'text/html; charset=utf-8', true],
+      ['noughts.js', 'text/javascript; charset=utf-8', true],
+      ['noughts.data', 'application/octet-stream', true],
+      ['manifest.webmanifest', 'application/manifest+json', true],
+      ['sw.js', 'text/javascript; charset=utf-8', true],
+      ['icons/noughts-192.png', 'image/png', false],
     ];
-    for (const [file, type] of rows) {
+    for (const [file, type, compressed] of rows) {
       const response = await fetch(url + file);
       assert.equal(response.status, 200, file);
       assert.equal(response.headers.get('content-type'), type, file);
       assert.equal(response.headers.get('cache-control'), 'no-cache', file);
+      assert.equal(response.headers.get('content-encoding'), compressed ? 'gzip' : null, file);
       const tag = response.headers.get('etag');
       const modified = response.headers.get('last-modified');
       assert.ok(tag && modified, `${file}: no validators`);
-      await response.arrayBuffer();
+      const body = Buffer.from(await response.arrayBuffer());
+      assert.ok(body.equals(fs.readFileSync(path.join(webDir, file || 'index.html'))),
+                `${file}: not the file's bytes`);
       for (const [header, value] of [['If-None-Match', tag], ['If-Modified-Since', modified]]) {
         const again = await fetch(url + file, {headers: {[header]: value}});
         assert.equal(again.status, 304, `${file}: ${header} did not give 304`);
