@@ -260,6 +260,12 @@ def run_probe(path):
     probe_focus(probe, events)
     window = subprocess.run(["xdotool", "search", "--name", "^window_probe$"], capture_output=True,
                             text=True).stdout.split()[0]
+    # The window's record of the pointer follows the click: a key carries its place.
+    mark = len(probe.lines)
+    subprocess.run(["xdotool", "key", "--window", window, "a"], capture_output=True, check=False)
+    got = messages_after(probe, mark, 1)
+    check("a key after a click by action carries the click's place, as after a mouse click",
+          [line.split()[:3] for line in got] == [["100", "449", "419"]], got)
     subprocess.run(["xdotool", "key", "--window", window, "Escape"], capture_output=True, check=False)
     status = probe.end()
     check("Escape still closes the window and ends with status 0, nothing on stderr",
