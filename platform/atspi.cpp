@@ -12,8 +12,8 @@
 //       a notification: the latest announcement, made showing anew for each
 // Each announcement is also the frame's "announcement" signal. The control
 // acted on takes the focus; a new screen gives it to its first control.
-// "click" queues the mouse messages a click at the control's centre makes:
-// a motion there, the left button down, the left button up.
+// "click" has the window thread make the mouse messages a click at the
+// control's centre makes: a motion there, the left button down, then up.
 //
 // Every ATK object lives on the accessibility thread, which runs GLib's
 // default main loop; nothing else in the program uses GLib. The other
@@ -32,7 +32,6 @@
 #include <thread>
 #include <vector>
 
-#include "input_queue.h"
 
 namespace {
 
@@ -285,21 +284,6 @@ void initComponent(gpointer iface, gpointer) {
     component->grab_focus = grabFocus;
 }
 
-// A click at the control's centre, as the mouse makes it.
-void clickAt(int x, int y) {
-    InputMessage message;
-    message.kind = WM_MOUSEMOVE;
-    message.x = static_cast<int16_t>(x);
-    message.y = static_cast<int16_t>(y);
-    queueMessage(message);
-    message.kind = WM_LBUTTONDOWN;
-    message.leftButton = true;
-    queueMessage(message);
-    message.kind = WM_LBUTTONUP;
-    message.leftButton = false;
-    queueMessage(message);
-}
-
 gint actionCount(AtkAction*) { return 1; }
 
 const gchar* actionName(AtkAction*, gint index) { return index == 0 ? "click" : nullptr; }
@@ -309,7 +293,7 @@ gboolean doAction(AtkAction* action, gint index) {
     AtkObject* object = ATK_OBJECT(action);
     const DescribedControl& control = nodeOf(object).control;
     focusNode(object);
-    clickAt((control.left + control.right) / 2, (control.top + control.bottom) / 2);
+    clickForAccessibility((control.left + control.right) / 2, (control.top + control.bottom) / 2);
     return TRUE;
 }
 

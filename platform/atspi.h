@@ -26,3 +26,8 @@ void describeAccessibleScreen(const ScreenDescription& description);
 // Ends the thread and takes the application off the bus; from the thread
 // that started it.
 void stopAccessibility();
+
+// Defined by the window backend (sdl_window.cpp), called from the
+// accessibility thread: the window thread makes the mouse messages of a left
+// click at (x, y) in game pixels, keeping its record of the pointer.
+void clickForAccessibility(int x, int y);

@@ -48,9 +48,7 @@
 
 #include "atspi.h"
 #include "backend.h"
-#include "canvas.h"
 #include "platform.h"
-#include "png.h"
 #include "present_rule.h"
 #include "sdl_display.h"
 #include "sdl_input.h"
@@ -58,9 +56,11 @@
 #include "window_scale.h"
 #include "window_thread.h"
 
-// dist/icons/noughts-64.png, built into the program (cmake/embed.cmake).
-extern const uint8_t kWindowIconPng[];
-extern const size_t kWindowIconPngSize;
+// dist/icons/noughts-64.png, decoded when the program is built
+// (tools/icon_pixels.cpp): A << 24 | 0x00BBGGRR each, row by row.
+extern const int kWindowIconWidth;
+extern const int kWindowIconHeight;
+extern const uint32_t kWindowIconPixels[];
 
 namespace {
 
@@ -69,6 +69,7 @@ using Clock = std::chrono::steady_clock;
 // Codes of the one registered SDL event type that the game thread pushes.
 constexpr Sint32 kWakeCode = 0;  // a present may be due
 constexpr Sint32 kQuitCode = 1;  // closeWindow: release the window and stop
+constexpr Sint32 kClickCode = 2;  // a screen reader's click: data1, data2 its place in game pixels
 
 // The registered event type; 0 while no window thread runs.
 std::atomic<Uint32> wakeEventType{0};
@@ -206,9 +207,24 @@ private:
                 accessibleWindowFocused(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             return true;
         }
-        if (event.type == wakeEventType.load()) return event.user.code != kQuitCode;
+        if (event.type == wakeEventType.load()) {
+            if (event.user.code == kClickCode)
+                clickFor(static_cast<int>(reinterpret_cast<intptr_t>(event.user.data1)),
+                         static_cast<int>(reinterpret_cast<intptr_t>(event.user.data2)));
+            return event.user.code != kQuitCode;
+        }
         convertInput(event, pointer);
         return true;
+    }
+
+    // The messages of a left click at (x, y) in game pixels, from the middle
+    // of that pixel's block, as the mouse makes them.
+    void clickFor(int x, int y) {
+        const int windowX = x * pointer.scale + pointer.scale / 2;
+        const int windowY = y * pointer.scale + pointer.scale / 2;
+        mouseMoved(pointer, windowX, windowY, pointer.held);
+        mouseButton(pointer, WM_LBUTTONDOWN, windowX, windowY, pointer.held | SDL_BUTTON_LMASK);
+        mouseButton(pointer, WM_LBUTTONUP, windowX, windowY, pointer.held & ~SDL_BUTTON_LMASK);
     }
 
     SDL_Window* sdlWindow;
@@ -271,10 +287,10 @@ int windowScale(SDL_Window* sdlWindow, int width, int height) {
 // The menu icon as the window's (_NET_WM_ICON on X11; Wayland takes the icon
 // of the desktop entry that matches the window's app id, "noughts").
 void setIcon(SDL_Window* sdlWindow) {
-    Canvas icon;
-    if (!decodePngWithAlpha(kWindowIconPng, kWindowIconPngSize, icon)) return;
+    // Read only: SDL copies the pixels into the window's property.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ABGR8888);
+        const_cast<uint32_t*>(kWindowIconPixels), kWindowIconWidth, kWindowIconHeight, 32,
+        kWindowIconWidth * 4, SDL_PIXELFORMAT_ABGR8888);
     if (surface == nullptr) return;
     SDL_SetWindowIcon(sdlWindow, surface);
     SDL_FreeSurface(surface);
@@ -354,6 +370,18 @@ void runWindowThread(int width, int height, WindowOpened opened) {
 }  // namespace
 
 void wakeWindowThread() { pushEvent(kWakeCode); }
+
+void clickForAccessibility(int x, int y) {
+    const Uint32 type = wakeEventType.load();
+    if (type == 0) return;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.user.code = kClickCode;
+    event.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(x));
+    event.user.data2 = reinterpret_cast<void*>(static_cast<intptr_t>(y));
+    SDL_PushEvent(&event);
+}
 
 void openWindow(int width, int height, int) {
     const std::string program = programName();

@@ -10,7 +10,7 @@ PLAY_PACKAGES="$BUILD_PACKAGES build-essential pkg-config libsdl2-dev libx11-dev
 # To make the Debian package of the desktop game.
 DEB_PACKAGES="dpkg-dev"
 # What only the tests and benchmarks need on top of the desktop game's.
-TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libxtst-dev xdotool x11-utils x11-xserver-utils weston imagemagick desktop-file-utils appstream lintian file man-db unzip dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi"
+TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libxtst-dev xdotool x11-utils x11-xserver-utils weston imagemagick desktop-file-utils appstream lintian file man-db unzip dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi orca"
 # The fuzzers: clang with libFuzzer and the sanitizers' runtime.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # The web page: the desktop game's build (its text renderer makes the page's

@@ -7,9 +7,12 @@ Usage, inside a session bus on an X display (run-atspi sets both up):
                                      the mouse messages they make, announcements, focus
   atspi_test.py game NOUGHTS         whole games played by actions alone, to each result,
                                      every move and result heard
+  atspi_test.py orca NOUGHTS         Orca itself (speech logged, not spoken) hears a game
+                                     played by actions to a win
 Prints one line per check and exits with status 1 if any failed.
 """
 import os
+import re
 import subprocess
 import sys
 import threading
@@ -257,6 +260,12 @@ def run_probe(path):
     probe_focus(probe, events)
     window = subprocess.run(["xdotool", "search", "--name", "^window_probe$"], capture_output=True,
                             text=True).stdout.split()[0]
+    # The window's record of the pointer follows the click: a key carries its place.
+    mark = len(probe.lines)
+    subprocess.run(["xdotool", "key", "--window", window, "a"], capture_output=True, check=False)
+    got = messages_after(probe, mark, 1)
+    check("a key after a click by action carries the click's place, as after a mouse click",
+          [line.split()[:3] for line in got] == [["100", "449", "419"]], got)
     subprocess.run(["xdotool", "key", "--window", window, "Escape"], capture_output=True, check=False)
     status = probe.end()
     check("Escape still closes the window and ends with status 0, nothing on stderr",
@@ -328,7 +337,14 @@ def wait_heard(events, text, seconds=3):
     return wait_for(lambda: all(any(text in line for line in way) for way in said(events)), seconds)
 
 
+# Seconds to let pass before each action: Orca drops what it has not yet said of a
+# control when the next one comes at once, as no player's hand would.
+pace = 0
+
+
 def act(control, events):
+    if pace:
+        pump(pace)
     events.clear()
     return click(control)
 
@@ -465,12 +481,103 @@ def run_game(path):
           status == 0 and game.errors == [], (status, game.errors))
 
 
+# --- Orca -----------------------------------------------------------------------
+
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(\{.*\})?$")
+
+
+def spoken(log_path):
+    """What Orca has said so far, from its debug file's SPEECH OUTPUT lines."""
+    try:
+        with open(log_path, encoding="utf-8", errors="replace") as log:
+            # "... - SPEECH OUTPUT: 'noughts frame.'{'established': False}"
+            return [match.group(1) for match in map(SPEECH.search, log) if match]
+    except OSError:
+        return []
+
+
+def run_orca(path):
+    """Orca itself, speech logged rather than spoken: a game played to a win is heard.
+
+    Orca writes its debug file in blocks, so the game is played by the events
+    pyatspi hears and Orca's words are read once it has ended."""
+    import tempfile
+    work = tempfile.mkdtemp(prefix="noughts-orca.")
+    log_path = os.path.join(work, "orca.log")
+    # Orca's settings in a folder of the test's own.
+    env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=work, XDG_DATA_HOME=work)
+    orca = subprocess.Popen(["orca", "-d", "speech", "-d", "braille", "-d", "main-window",
+                             "-d", "splash-window", f"--debug-file={log_path}"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    global pace
+    pace = 0.7
+    played = []
+    try:
+        orca_on_bus = wait_for(lambda: any(app is not None and app.name == "orca"
+                                           for app in pyatspi.Registry.getDesktop(0)), 20)
+        check("Orca is on the bus", orca_on_bus)
+        events = Events()
+        xdotool("mousemove", "0", "0")
+        game = Program(path, "noughts")
+        if not check("the game's application is on the bus beside Orca", game.app is not None):
+            game.end(1)
+            return
+        frame = game.frame()
+        window = game.window = xdotool("search", "--name", "^noughts$").split()[0]
+        wait_heard(events, "Press any key to begin.")
+        pump(pace)
+        press_key(window, "space")
+        wait_heard(events, "Press any key to go on.")
+        pump(1.1)
+        press_key(window, "space")
+        wait_heard(events, "Pick one option in each row, then press Start.")
+        choose(frame, events, ["Easy", "You", "Nought"])
+        act(child_named(frame, "Start"), events)
+        wait_heard(events, "New game: you play noughts, and you move first.")
+        for attempt in range(6):
+            status = play_one_game(game, events, True, "Orca")
+            if status.startswith("You Win!") or attempt == 5:
+                break
+            act(child_named(frame, "Next game"), events)
+            wait_heard(events, "New game")
+        played = [name for name in (c.name for c in board_of(frame)[0]) if name.endswith("nought")]
+        pump(pace)
+        press_key(window, "Escape")
+        check("Escape ends the game with status 0", game.end() == 0)
+    finally:
+        orca.terminate()
+        try:
+            orca.wait(10)
+        except subprocess.TimeoutExpired:
+            orca.kill()
+            orca.wait()
+    words = spoken(log_path)
+    subprocess.run(["rm", "-rf", work], check=False)
+    expected = ["noughts frame.",
+                "notification Noughts & Crosses. Press any key to begin.",
+                "notification Pick one option in each row, then press Start.",
+                "Easy toggle button pressed.", "notification Difficulty: Easy.",
+                "You toggle button pressed.", "notification First move: You.",
+                "Nought toggle button pressed.", "notification Your mark: Nought.",
+                "notification New game: you play noughts, and you move first."]
+    missing = [line for line in expected if line not in words]
+    check("Orca says the window, each screen's invitation, each choice pressed and made",
+          not missing, (missing, words[:20]))
+    moves = [line for line in words if line.startswith("notification You played the ")]
+    check("Orca says every move of the won game with the computer's answers, then the result",
+          len(moves) >= len(played) >= 3 and
+          all("The computer played the" in line for line in moves[:-1]) and
+          "You Win!" in moves[-1] and "Wins 1, ties" in moves[-1], moves)
+
+
 def main():
     part, path = sys.argv[1], sys.argv[2]
     if part == "probe":
         run_probe(path)
     elif part == "game":
         run_game(path)
+    elif part == "orca":
+        run_orca(path)
     else:
         print(f"atspi_test.py: no part {part}", file=sys.stderr)
         return 2
