@@ -48,9 +48,7 @@
 
 #include "atspi.h"
 #include "backend.h"
-#include "canvas.h"
 #include "platform.h"
-#include "png.h"
 #include "present_rule.h"
 #include "sdl_display.h"
 #include "sdl_input.h"
@@ -58,9 +56,11 @@
 #include "window_scale.h"
 #include "window_thread.h"
 
-// dist/icons/noughts-64.png, built into the program (cmake/embed.cmake).
-extern const uint8_t kWindowIconPng[];
-extern const size_t kWindowIconPngSize;
+// dist/icons/noughts-64.png, decoded when the program is built
+// (tools/icon_pixels.cpp): A << 24 | 0x00BBGGRR each, row by row.
+extern const int kWindowIconWidth;
+extern const int kWindowIconHeight;
+extern const uint32_t kWindowIconPixels[];
 
 namespace {
 
@@ -287,10 +287,10 @@ int windowScale(SDL_Window* sdlWindow, int width, int height) {
 // The menu icon as the window's (_NET_WM_ICON on X11; Wayland takes the icon
 // of the desktop entry that matches the window's app id, "noughts").
 void setIcon(SDL_Window* sdlWindow) {
-    Canvas icon;
-    if (!decodePngWithAlpha(kWindowIconPng, kWindowIconPngSize, icon)) return;
+    // Read only: SDL copies the pixels into the window's property.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ABGR8888);
+        const_cast<uint32_t*>(kWindowIconPixels), kWindowIconWidth, kWindowIconHeight, 32,
+        kWindowIconWidth * 4, SDL_PIXELFORMAT_ABGR8888);
     if (surface == nullptr) return;
     SDL_SetWindowIcon(sdlWindow, surface);
     SDL_FreeSurface(surface);

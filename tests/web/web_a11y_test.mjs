@@ -18,7 +18,7 @@ if (!fs.existsSync(path.join(webDir, 'index.html')) ||
 }
 const kAxe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
-const {launch, serve, settle, sleep} = await import('./browser.mjs');
+const {decodePng, launch, serve, settle, sleep} = await import('./browser.mjs');
 const g = await import('./game.mjs');
 
 let server;
@@ -367,6 +367,62 @@ test('the focus ring is the page\'s, the live region stays quiet on hover, keys 
   assert.equal(escapes.length, 1, 'Escape did not reach the game exactly once');
   assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Play again');
   await page.close();
+});
+
+// The focused element, its outline, and how many of the page's pixels are the ring's yellow.
+async function focusRing(page) {
+  const focus = await page.evaluate(() => {
+    const element = document.activeElement;
+    const style = getComputedStyle(element);
+    return {name: element.id || element.getAttribute('aria-label'),
+            outline: style.outlineStyle === 'none' ? 'none' :
+              `${style.outlineStyle} ${style.outlineWidth} ${style.outlineOffset}`};
+  });
+  const shot = decodePng(await page.screenshot());
+  const ringYellow = 0x00d4ff;  // #ffd400, as 0x00BBGGRR
+  focus.yellow = shot.pixels.filter(pixel => pixel === ringYellow).length;
+  return focus;
+}
+
+test('the focus ring shows for the keyboard only, on the desktop and on a phone', async () => {
+  const kNone = 'none';
+  const phone = {width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true};
+  // Each step, then who has the focus and its outline (null: any ring at all).
+  const steps = {
+    desktop: [
+      ['the page opens', async () => {}, 'noughts', kNone],
+      ['the mouse plays to the setup screen', page => g.toSetup(page), 'noughts', kNone],
+      ['Tab', page => g.pressKey(page, 'Tab'), 'Close', 'solid 3px 1px'],
+      ['a click on the game', page => g.clickOn(page, g.kEasy), 'noughts', kNone],
+      ['Shift+Tab and Tab', async page => {
+        await page.keyboard.down('Shift');
+        await g.pressKey(page, 'Tab');
+        await page.keyboard.up('Shift');
+        await g.pressKey(page, 'Tab');
+      }, 'noughts', 'solid 3px 2px'],
+    ],
+    phone: [
+      ['the page opens', async () => {}, 'noughts', kNone],
+      ['taps to the setup screen', page => g.toSetup(page, {touch: true}), 'noughts', kNone],
+      ['a tap on an option', page => g.tapOn(page, g.kHard), 'noughts', kNone],
+      // A keyboard on a phone: the game spans the screen, so its ring is inside its edge.
+      ['a key', page => g.pressKey(page, 'KeyA'), 'noughts', 'solid 3px -3px'],
+      ['Tab', page => g.pressKey(page, 'Tab'), 'Close', 'solid 3px 1px'],
+      ['a tap', page => g.tapOn(page, g.kEasy), 'noughts', kNone],
+    ],
+  };
+  for (const [where, list] of Object.entries(steps)) {
+    const page = await startGame(where === 'phone' ? {viewport: phone} : {});
+    for (const [step, act, focused, outline] of list) {
+      await act(page);
+      const ring = await focusRing(page);
+      assert.equal(ring.name, focused, `${where}, after ${step}: the focus`);
+      assert.equal(ring.outline, outline, `${where}, after ${step}: the outline`);
+      if (outline === kNone) assert.equal(ring.yellow, 0, `${where}, after ${step}: a ring on the screen`);
+      else assert.ok(ring.yellow > 0, `${where}, after ${step}: no ring on the screen`);
+    }
+    await page.close();
+  }
 });
 
 test('axe-core finds no WCAG 2 A or AA violation on any screen', async () => {
