@@ -32,7 +32,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace {
 
 // --- Copies of the description -------------------------------------------
