@@ -9,18 +9,21 @@ IMAGE cellBackup;
 
 namespace {
 
-// Inside the cell, all four edges excluded.
-bool isInCell(const CellRect& cell, int16_t x, int16_t y) {
-    return cell.left < x && x < cell.right && cell.top < y && y < cell.bottom;
-}
-
 int16_t cellUnder(int16_t x, int16_t y) {
-    for (int16_t i = 0; i < 9; ++i)
-        if (isInCell(kCellRects[i], x, y)) return i;
+    for (int16_t i = 0; i < 9; ++i) {
+        const PixelRect area = cellPressArea(i);
+        if (area.left <= x && x <= area.right && area.top <= y && y <= area.bottom) return i;
+    }
     return NoCell;
 }
 
 }  // namespace
+
+PixelRect cellPressArea(int16_t cell) {
+    const CellRect& r = kCellRects[cell];
+    return {static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.top + 1), static_cast<int16_t>(r.right - 1),
+            static_cast<int16_t>(r.bottom - 1)};
+}
 
 int16_t trackCellHover(const InputMessage& message, int16_t* hoveredCell) {
     const int16_t cell = cellUnder(message.x, message.y);

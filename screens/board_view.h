@@ -13,6 +13,10 @@
 // by resetGameGlobals (tests/game_state.h).
 extern IMAGE cellBackup;
 
+// Where a press lands in cell i (0 to 8): inside its edges, which count for
+// none of the cells.
+PixelRect cellPressArea(int16_t cell);
+
 // Finds the cell under the message's pointer (edges excluded), puts back the
 // cell it left, grabs and highlights the cell it entered, and masks the
 // hovered cell again on every call. Stores and returns the hovered cell, or

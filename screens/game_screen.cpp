@@ -52,7 +52,7 @@ Screen nextGame(int16_t* turn, int16_t firstMover) {
 
 // Takes back the count of the decided game still on the board.
 void undoCount(Mark humanMark) {
-    int16_t* counter = counterFor(findOutcome(), humanMark);
+    int16_t* counter = resultFor(findOutcome(), humanMark).counter;
     if (counter != nullptr) *counter = static_cast<int16_t>(static_cast<uint16_t>(*counter) - 1u);
 }
 

@@ -31,28 +31,24 @@ void fillArea(const PixelRect& area) {
     fillRectangle(area.left, area.top, area.right, area.bottom);
 }
 
-const wchar_t* bannerFor(const int16_t* counter) {
-    if (counter == &scoreBoard.wins) return kWinText;
-    if (counter == &scoreBoard.losses) return kLoseText;
-    return kTieText;
-}
-
 }  // namespace
 
-int16_t* counterFor(Outcome outcome, Mark humanMark) {
-    if (outcome == OutcomeOpen) return nullptr;
-    if (outcome == OutcomeTie) return &scoreBoard.ties;
-    return outcome == humanMark ? &scoreBoard.wins : &scoreBoard.losses;  // a line outcome equals its owner's mark
+GameResult resultFor(Outcome outcome, Mark humanMark) {
+    if (outcome == OutcomeOpen) return {L"", "", nullptr};
+    if (outcome == OutcomeTie) return {kTieWords.drawn, kTieWords.said, &scoreBoard.ties};
+    if (outcome == humanMark)  // a line outcome equals its owner's mark
+        return {kWinWords.drawn, kWinWords.said, &scoreBoard.wins};
+    return {kLoseWords.drawn, kLoseWords.said, &scoreBoard.losses};
 }
 
 void showResultAndScores(Mark humanMark) {
-    int16_t* counter = counterFor(findOutcome(), humanMark);
-    if (counter != nullptr) {
+    const GameResult result = resultFor(findOutcome(), humanMark);
+    if (result.counter != nullptr) {
         setBackgroundMode(TRANSPARENT);
         setTextColor(kPalette.magenta);
         setTextStyle(kBannerStyle.height, kBannerStyle.width, kScreenFace);
-        drawTextInRect(bannerFor(counter), 0, 0, 574, 468, kCentred);
-        *counter = static_cast<int16_t>(static_cast<uint16_t>(*counter) + 1u);
+        drawTextInRect(result.banner, 0, 0, 574, 468, kCentred);
+        *result.counter = static_cast<int16_t>(static_cast<uint16_t>(*result.counter) + 1u);
     }
 
     beginBatch();

@@ -16,10 +16,17 @@ struct ScoreBoard {
 };
 extern ScoreBoard scoreBoard;
 
-// The counter a decided game counts in for the player of humanMark: ties for a
-// tie, wins for the player's line, losses for the computer's; nullptr while
-// the game is open.
-int16_t* counterFor(Outcome outcome, Mark humanMark);
+// A game's result for the player of humanMark, the one place an outcome gets
+// its words: the banner as drawn and as said ("You Win!", "You Lose...",
+// "Tie"), and the counter the game counts in (ties for a tie, wins for the
+// player's line, losses for the computer's). While the game is open: empty
+// words and no counter.
+struct GameResult {
+    const wchar_t* banner;
+    const char* words;
+    int16_t* counter;  // in scoreBoard, or nullptr
+};
+GameResult resultFor(Outcome outcome, Mark humanMark);
 
 // On a decided board draws "You Win!", "You Lose..." or "Tie" across the
 // window and counts the game; on every call redraws the three numbers in one

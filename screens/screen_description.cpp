@@ -8,6 +8,7 @@
 
 #include "platform.h"
 #include "rules/board.h"
+#include "screens/board_view.h"
 #include "screens/button.h"
 #include "screens/game_screen.h"
 #include "screens/scoreboard.h"
@@ -89,12 +90,6 @@ void sayChoice(ScreenDescription* description, const SetupRow& row, int16_t was,
     if (is != was && (is == 1 || is == 2)) say(description, "%s: %s.", row.group, row.names[is - 1]);
 }
 
-const char* resultWords(Outcome outcome, Mark humanMark) {
-    if (outcome == OutcomeTie) return "Tie";
-    if (outcome == OutcomeOpen) return "";
-    return outcome == humanMark ? "You Win!" : "You Lose...";  // a line outcome equals its owner's mark
-}
-
 bool sameTally(const ScoreBoard& a, const ScoreBoard& b) {
     return a.wins == b.wins && a.ties == b.ties && a.losses == b.losses;
 }
@@ -171,11 +166,7 @@ void describeGameScreen(int16_t humanMark, int16_t turn, bool newGame) {
     addControl(&description, ControlButton, kBack, "Back");
     addControl(&description, ControlButton, kGameClose, "Close");
     for (int16_t i = 0; i < 9; ++i) {
-        // A press acts inside the cell's edges, which count for none of them.
-        const CellRect& r = kCellRects[i];
-        const ButtonRect inside = {static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.top + 1),
-                                   static_cast<int16_t>(r.right - 1), static_cast<int16_t>(r.bottom - 1)};
-        DescribedControl& cell = addControl(&description, ControlCell, inside, kPlaces[i]);
+        DescribedControl& cell = addControl(&description, ControlCell, cellPressArea(i), kPlaces[i]);
         const Mark mark = cellAt(i);
         cell.row = static_cast<int16_t>(i / 3 + 1);
         cell.column = static_cast<int16_t>(i % 3 + 1);
@@ -185,7 +176,7 @@ void describeGameScreen(int16_t humanMark, int16_t turn, bool newGame) {
     addControl(&description, ControlButton, kRestart, "Restart");
     addControl(&description, ControlButton, kNextGame, "Next game").enabled = outcome != OutcomeOpen;
 
-    description.result = resultWords(outcome, humanMark);
+    description.result = resultFor(outcome, humanMark).words;
     description.tallyShown = true;
     description.wins = scoreBoard.wins;
     description.ties = scoreBoard.ties;
@@ -203,8 +194,8 @@ void describeGameScreen(int16_t humanMark, int16_t turn, bool newGame) {
                 if (previous.cells[i] == MarkNone && cellAt(i) == side)
                     say(&description, side == humanMark ? "You played the %s." : "The computer played the %s.",
                         kPlaces[i]);
-        if (outcome != previous.outcome && outcome == OutcomeTie) say(&description, "Tie.");
-        else if (outcome != previous.outcome && outcome != OutcomeOpen) say(&description, "%s", description.result);
+        if (outcome != previous.outcome && outcome != OutcomeOpen)
+            say(&description, outcome == OutcomeTie ? "%s." : "%s", description.result);
         if (!sameTally(previous.tally, scoreBoard)) sayTally(&description);
     }
 

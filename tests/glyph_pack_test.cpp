@@ -32,11 +32,11 @@ struct DrawnText {
 
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-// The characters of the declared list that cover a style, or null.
-const wchar_t* declaredCharacters(const DrawnText& drawn) {
+// The set of the declared list that covers a style, or null.
+const ScreenTextSet* declaredSet(const DrawnText& drawn) {
     if (drawn.face != kScreenFace) return nullptr;
     for (const ScreenTextSet& set : kScreenTexts)
-        if (set.style.height == drawn.height && set.style.width == drawn.width) return set.characters;
+        if (set.style.height == drawn.height && set.style.width == drawn.width) return &set;
     return nullptr;
 }
 
@@ -47,7 +47,7 @@ const GlyphPack& screensPack() {
         for (const ScreenTextSet& set : kScreenTexts) {
             PackedFont font;
             EXPECT_TRUE(renderPackedFont(kScreenFace, set.style.height, set.style.width,
-                                         set.characters, font));
+                                         screenCharacters(set), font));
             made.fonts.push_back(std::move(font));
         }
         const std::vector<uint8_t> bytes = writeGlyphPack(made);
@@ -113,15 +113,16 @@ TEST_F(GlyphPackTest, EveryTextTheScreensDrawIsDeclared) {
     ASSERT_FALSE(drawn_.empty());
     std::set<std::wstring> results;
     for (const DrawnText& text : drawn_) {
-        const wchar_t* declared = declaredCharacters(text);
-        ASSERT_NE(declared, nullptr) << "\"" << narrow(text.text) << "\" in a style not declared: "
-                                     << text.height << " x " << text.width;
+        const ScreenTextSet* set = declaredSet(text);
+        ASSERT_NE(set, nullptr) << "\"" << narrow(text.text) << "\" in a style not declared: "
+                                << text.height << " x " << text.width;
+        const std::wstring declared = screenCharacters(*set);
         for (wchar_t c : text.text)
-            EXPECT_NE(std::wstring(declared).find(c), std::wstring::npos)
+            EXPECT_NE(declared.find(c), std::wstring::npos)
                 << "'" << static_cast<char>(c) << "' of \"" << narrow(text.text) << "\" is not declared";
         if (text.height == kBannerStyle.height) results.insert(text.text);
     }
-    EXPECT_EQ(results, (std::set<std::wstring>{kWinText, kLoseText, kTieText}));
+    EXPECT_EQ(results, (std::set<std::wstring>{L"You Win!", L"You Lose...", L"Tie"}));
 }
 
 // Draws text on a patterned canvas with the desktop's renderer or the pack.
@@ -154,7 +155,7 @@ TEST(GlyphPack, DrawsAsTheDesktopRendererDoes) {
         const ScreenTextSet& set;
         const wchar_t* text;
     } const lines[] = {
-        {kScreenTexts[0], kWinText}, {kScreenTexts[0], kLoseText}, {kScreenTexts[0], kTieText},
+        {kScreenTexts[0], L"You Win!"}, {kScreenTexts[0], L"You Lose..."}, {kScreenTexts[0], L"Tie"},
         {kScreenTexts[1], L"0"},     {kScreenTexts[1], L"-32768"}, {kScreenTexts[1], L"1234567890"},
     };
     const layout::Rect areas[] = {

@@ -119,37 +119,43 @@ TEST_F(ScreenDescriptionTest, TheSetupScreensControlsInReadingOrderWhereTheyAreP
     EXPECT_FALSE(findControl(setup, "Start")->enabled) << "Start acts before anything is chosen";
 }
 
-TEST_F(ScreenDescriptionTest, EachSetupChoiceIsChosenOnItsPressAndSaidOnce) {
-    struct Case {
-        const char* option;
-        const char* other;  // the row's other option
-        Rect where;
-        const char* said;
-    } const cases[] = {
-        {"Easy", "Hard", layout::kEasy, "Difficulty: Easy."},
-        {"Hard", "Easy", layout::kHard, "Difficulty: Hard."},
-        {"You", "Computer", layout::kYouFirst, "First move: You."},
-        {"Computer", "You", layout::kComputerFirst, "First move: Computer."},
-        {"Nought", "Cross", layout::kCircle, "Your mark: Nought."},
-        {"Cross", "Nought", layout::kCross, "Your mark: Cross."},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        // Index 3 follows the press, 4 its release, 5 a second press, 6 a hover.
-        const auto d = run(kToSetup + std::vector<InputMessage>{pressOn(c.where), releaseOn(c.where),
-                                                                 pressOn(c.where), kRest, kEscape});
-        ASSERT_EQ(d.size(), 8u) << c.option;
-        EXPECT_EQ(d[3].announcement, c.said) << c.option;
-        for (int i : {3, 4, 5, 6}) {
-            EXPECT_TRUE(findControl(d[i], c.option)->chosen) << c.option << " at " << i;
-            EXPECT_FALSE(findControl(d[i], c.other)->chosen) << c.option << " at " << i;
-        }
-        for (int i : {4, 5, 6}) EXPECT_EQ(d[i].announcement, "") << c.option << " at " << i;
-        int chosen = 0;
-        for (const HeadlessControl& control : d[3].controls) chosen += control.chosen;
-        EXPECT_EQ(chosen, 1) << c.option;
+// Each setup option: chosen at its press, alone in its row, and said once.
+struct ChoiceCase {
+    const char* option;
+    const char* other;  // the row's other option
+    Rect where;
+    const char* said;
+};
+const ChoiceCase kChoiceCases[] = {
+    {"Easy", "Hard", layout::kEasy, "Difficulty: Easy."},
+    {"Hard", "Easy", layout::kHard, "Difficulty: Hard."},
+    {"You", "Computer", layout::kYouFirst, "First move: You."},
+    {"Computer", "You", layout::kComputerFirst, "First move: Computer."},
+    {"Nought", "Cross", layout::kCircle, "Your mark: Nought."},
+    {"Cross", "Nought", layout::kCross, "Your mark: Cross."},
+};
+
+class SetupChoiceTest : public ScreenDescriptionTest, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(SetupChoiceTest, IsChosenOnItsPressAndSaidOnce) {
+    const ChoiceCase& c = GetParam();
+    // Index 3 follows the press, 4 its release, 5 a second press, 6 a hover.
+    const auto d = run(kToSetup + std::vector<InputMessage>{pressOn(c.where), releaseOn(c.where),
+                                                             pressOn(c.where), kRest, kEscape});
+    ASSERT_EQ(d.size(), 8u);
+    EXPECT_EQ(d[3].announcement, c.said);
+    for (int i : {3, 4, 5, 6}) {
+        EXPECT_TRUE(findControl(d[i], c.option)->chosen) << "at " << i;
+        EXPECT_FALSE(findControl(d[i], c.other)->chosen) << "at " << i;
     }
+    for (int i : {4, 5, 6}) EXPECT_EQ(d[i].announcement, "") << "at " << i;
+    int chosen = 0;
+    for (const HeadlessControl& control : d[3].controls) chosen += control.chosen;
+    EXPECT_EQ(chosen, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(ScreenDescription, SetupChoiceTest, ::testing::ValuesIn(kChoiceCases),
+                         [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.option); });
 
 TEST_F(ScreenDescriptionTest, StartIsEnabledOnceEveryRowHasAChoice) {
     const auto d = run(kToSetup + std::vector<InputMessage>{pressOn(layout::kHard), pressOn(layout::kComputerFirst),
@@ -193,43 +199,52 @@ TEST_F(ScreenDescriptionTest, TheGameScreensControlsAndStatus) {
     EXPECT_EQ(after.toMove, "Your move");
 }
 
-TEST_F(ScreenDescriptionTest, TheDecidingMoveIsSaidWithTheResultAndTheTally) {
-    struct Case {
-        const char* before;
-        Mark humanMark;
-        int press;
-        const char* result;
-        const char* said;
-    } const cases[] = {
-        {"OO.XX....", MarkCircle, 2, "You Win!", "You played the top right corner. You Win! Wins 1, ties 0, losses 0."},
-        {"XX.OO....", MarkCircle, 8, "You Lose...",
-         "You played the bottom right corner. The computer played the top right corner. You Lose... "
-         "Wins 0, ties 0, losses 1."},
-        {"XOXOOX.X.", MarkCircle, 8, "Tie",
-         "You played the bottom right corner. The computer played the bottom left corner. Tie. "
-         "Wins 0, ties 1, losses 0."},
-        {"XX.OO....", MarkCross, 2, "You Win!", "You played the top right corner. You Win! Wins 1, ties 0, losses 0."},
-        {"OXOXXO.O.", MarkCross, 8, "Tie",
-         "You played the bottom right corner. The computer played the bottom left corner. Tie. "
-         "Wins 0, ties 1, losses 0."},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        settings = {c.humanMark, DifficultyHard, TurnHuman};
-        // The press decides; a hover and a press in the game-over wait say nothing.
-        const auto d = play(c.before, {pressCell(c.press), kRest, pressCell(0), kEscape});
-        ASSERT_EQ(d.size(), 4u) << c.before;
-        EXPECT_EQ(d[1].announcement, c.said) << c.before;
-        EXPECT_EQ(d[1].result, c.result) << c.before;
-        EXPECT_EQ(d[1].toMove, "") << c.before;
-        EXPECT_TRUE(findControl(d[1], "Next game")->enabled) << c.before;
-        for (int i = 0; i < 9; ++i) EXPECT_FALSE(d[1].controls[2 + i].enabled) << c.before << " cell " << i;
-        for (int i : {2, 3}) {
-            EXPECT_EQ(d[i].announcement, "") << c.before << " at " << i;
-            EXPECT_EQ(d[i].result, c.result) << c.before << " at " << i;
-        }
+// A deciding move on a board set up beforehand: said with the result and the tally.
+struct DecidingCase {
+    const char* name;
+    const char* before;
+    Mark humanMark;
+    int press;
+    const char* result;
+    const char* said;
+};
+const DecidingCase kDecidingCases[] = {
+    {"NoughtsWin", "OO.XX....", MarkCircle, 2, "You Win!",
+     "You played the top right corner. You Win! Wins 1, ties 0, losses 0."},
+    {"NoughtsLose", "XX.OO....", MarkCircle, 8, "You Lose...",
+     "You played the bottom right corner. The computer played the top right corner. You Lose... "
+     "Wins 0, ties 0, losses 1."},
+    {"NoughtsTie", "XOXOOX.X.", MarkCircle, 8, "Tie",
+     "You played the bottom right corner. The computer played the bottom left corner. Tie. "
+     "Wins 0, ties 1, losses 0."},
+    {"CrossesWin", "XX.OO....", MarkCross, 2, "You Win!",
+     "You played the top right corner. You Win! Wins 1, ties 0, losses 0."},
+    {"CrossesTie", "OXOXXO.O.", MarkCross, 8, "Tie",
+     "You played the bottom right corner. The computer played the bottom left corner. Tie. "
+     "Wins 0, ties 1, losses 0."},
+};
+
+class DecidingMoveTest : public ScreenDescriptionTest, public ::testing::WithParamInterface<DecidingCase> {};
+
+TEST_P(DecidingMoveTest, IsSaidWithTheResultAndTheTally) {
+    const DecidingCase& c = GetParam();
+    settings = {c.humanMark, DifficultyHard, TurnHuman};
+    // The press decides; a hover and a press in the game-over wait say nothing.
+    const auto d = play(c.before, {pressCell(c.press), kRest, pressCell(0), kEscape});
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d[1].announcement, c.said);
+    EXPECT_EQ(d[1].result, c.result);
+    EXPECT_EQ(d[1].toMove, "");
+    EXPECT_TRUE(findControl(d[1], "Next game")->enabled);
+    for (int i = 0; i < 9; ++i) EXPECT_FALSE(d[1].controls[2 + i].enabled) << "cell " << i;
+    for (int i : {2, 3}) {
+        EXPECT_EQ(d[i].announcement, "") << "at " << i;
+        EXPECT_EQ(d[i].result, c.result) << "at " << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ScreenDescription, DecidingMoveTest, ::testing::ValuesIn(kDecidingCases),
+                         [](const ::testing::TestParamInfo<DecidingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenDescriptionTest, AWholeGameIsToldMoveByMove) {
     std::srand(7);

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     size_t glyphs = 0;
     for (const ScreenTextSet& set : kScreenTexts) {
         PackedFont font;
-        if (!renderPackedFont(kScreenFace, set.style.height, set.style.width, set.characters, font)) {
+        if (!renderPackedFont(kScreenFace, set.style.height, set.style.width,
+                              screenCharacters(set), font)) {
             std::cerr << "pack_glyphs: no usable face for the screens' text (install fonts-arphic-uming)\n";
             return 1;
         }

@@ -3,34 +3,18 @@
 // NOUGHTS_WEB_DIR: the built page (scripts/web --build). Exits 77 (skipped)
 // when it, puppeteer-core or axe-core is missing.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import {createRequire} from 'node:module';
-import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-const webDir = process.env.NOUGHTS_WEB_DIR || '';
-const here = path.dirname(new URL(import.meta.url).pathname);
-if (!fs.existsSync(path.join(webDir, 'index.html')) ||
-    !fs.existsSync(path.join(here, 'node_modules', 'puppeteer-core')) ||
-    !fs.existsSync(path.join(here, 'node_modules', 'axe-core'))) {
-  console.log('web_a11y_test: no page, puppeteer-core or axe-core; skipped');
-  process.exit(77);
-}
+import {shareBrowser, skipUnlessReady} from './suite.mjs';
+
+skipUnlessReady('web_a11y_test', {replay: false, packages: ['axe-core']});
 const kAxe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
-const {decodePng, launch, serve, settle, sleep} = await import('./browser.mjs');
+const {decodePng, settle, sleep} = await import('./browser.mjs');
 const g = await import('./game.mjs');
 
-let server;
-let chromium;
-before(async () => {
-  server = await serve(path.resolve(webDir));
-  chromium = await launch();
-});
-after(async () => {
-  await chromium.close();
-  await server.close();
-});
+const web = shareBrowser();
 
 const kPlaces = ['top left corner', 'top middle', 'top right corner', 'middle left', 'centre',
                  'middle right', 'bottom left corner', 'bottom middle', 'bottom right corner'];
@@ -95,7 +79,7 @@ async function gridBoard(page) {
 // The page open, with every announcement the live region makes kept in order
 // (window.noughtsSaid).
 async function startGame(options) {
-  const page = await g.startGame(chromium.browser, server.url, options);
+  const page = await g.startGame(web.chromium.browser, web.server.url, options);
   await page.evaluate(() => {
     window.noughtsSaid = [];
     const region = document.getElementById('noughts-said');
@@ -286,7 +270,7 @@ test('whole games by the keyboard alone reach each result, and each move and res
 
 test('a game played by keyboard leaves the same canvas as the same game played by mouse', async () => {
   const seed = 777;
-  const keys = await g.startGame(chromium.browser, server.url, {seed});
+  const keys = await g.startGame(web.chromium.browser, web.server.url, {seed});
   await toSetupByKeyboard(keys);
   await chooseByKeyboard(keys, {hard: true});
   const pressed = [g.kHard, g.kYou, g.kCircle, g.kStart];
@@ -302,7 +286,7 @@ test('a game played by keyboard leaves the same canvas as the same game played b
   await playByKeyboard(keys, 4);
   pressed.push(g.kCells[4]);
 
-  const mouse = await g.startGame(chromium.browser, server.url, {seed});
+  const mouse = await g.startGame(web.chromium.browser, web.server.url, {seed});
   await g.toSetup(mouse);
   for (const r of pressed) await g.clickOn(mouse, r);
 

@@ -3,32 +3,16 @@
 // NOUGHTS_WEB_DIR: the built page (scripts/web --build); NOUGHTS_REPLAY: the
 // web_replay program. Exits 77 (skipped) when either is missing.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-const webDir = process.env.NOUGHTS_WEB_DIR || '';
-const replayTool = process.env.NOUGHTS_REPLAY || '';
-const here = path.dirname(new URL(import.meta.url).pathname);
-if (!fs.existsSync(path.join(webDir, 'index.html')) || !fs.existsSync(replayTool) ||
-    !fs.existsSync(path.join(here, 'node_modules', 'puppeteer-core'))) {
-  console.log('web_fit_test: no page, replay program or puppeteer-core; skipped');
-  process.exit(77);
-}
+import {replayTool, shareBrowser, skipUnlessReady} from './suite.mjs';
 
-const {decodePng, launch, pagePoint, serve, settle} = await import('./browser.mjs');
+skipUnlessReady('web_fit_test');
+
+const {decodePng, pagePoint, settle} = await import('./browser.mjs');
 const g = await import('./game.mjs');
 
-let server;
-let chromium;
-before(async () => {
-  server = await serve(path.resolve(webDir));
-  chromium = await launch();
-});
-after(async () => {
-  await chromium.close();
-  await server.close();
-});
+const web = shareBrowser();
 
 const kPhone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const kPhoneTurned = {...kPhone, width: 844, height: 390, isLandscape: true};
@@ -57,7 +41,7 @@ function expectTap(messages, [x, y], what) {
 }
 
 test('a phone: the game spans the width, taps play a whole game, turned it stays on screen', async () => {
-  const page = await g.startGame(chromium.browser, server.url, {seed: g.kReplaySeed, viewport: kPhone});
+  const page = await g.startGame(web.chromium.browser, web.server.url, {seed: g.kReplaySeed, viewport: kPhone});
   const upright = await stageBox(page);
   assert.ok(upright.width >= 0.9 * upright.viewWidth,
             `the game is ${upright.width} of ${upright.viewWidth} pixels wide`);
@@ -125,7 +109,7 @@ test('on HiDPI screens every game pixel is one block of whole device pixels', as
   ];
   for (const row of rows) {
     const name = `ratio ${row.ratio} in ${row.width} x ${row.height}`;
-    const page = await g.startGame(chromium.browser, server.url,
+    const page = await g.startGame(web.chromium.browser, web.server.url,
                                    {viewport: {width: row.width, height: row.height,
                                                deviceScaleFactor: row.ratio}});
     await g.toSetup(page);

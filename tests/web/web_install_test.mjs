@@ -7,29 +7,22 @@ import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-const webDir = process.env.NOUGHTS_WEB_DIR || '';
-const replayTool = process.env.NOUGHTS_REPLAY || '';
-const here = path.dirname(new URL(import.meta.url).pathname);
-const repository = path.resolve(here, '../..');
-if (!fs.existsSync(path.join(webDir, 'index.html')) || !fs.existsSync(replayTool) ||
-    !fs.existsSync(path.join(here, 'node_modules', 'puppeteer-core'))) {
-  console.log('web_install_test: no page, replay program or puppeteer-core; skipped');
-  process.exit(77);
-}
+import {replayTool, shareBrowser, skipUnlessReady, webDir} from './suite.mjs';
 
-const {launch, openGame, serve} = await import('./browser.mjs');
+skipUnlessReady('web_install_test');
+const repository = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+
+const {openGame, serve} = await import('./browser.mjs');
 const g = await import('./game.mjs');
 
-let chromium;
-before(async () => { chromium = await launch(); });
-after(async () => { await chromium.close(); });
+const web = shareBrowser({serve: false});
 
 // A copy of the built page to serve and change, and its server.
 async function servedCopy() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-page-'));
-  fs.cpSync(path.resolve(webDir), dir, {recursive: true});
+  fs.cpSync(webDir, dir, {recursive: true});
   const server = await serve(dir);
   return {dir, server, close: async () => {
     await server.close();
@@ -66,7 +59,7 @@ async function cachedFiles(page, cacheName) {
 
 test('Chromium finds the page installable: manifest, icons, worker', async () => {
   const copy = await servedCopy();
-  const page = await openGame(chromium.browser, copy.server.url);
+  const page = await openGame(web.chromium.browser, copy.server.url);
   await keptOffline(page);
   const session = await page.createCDPSession();
   const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
@@ -90,7 +83,7 @@ test('Chromium finds the page installable: manifest, icons, worker', async () =>
 
 test('after one visit the page reloads and plays with the network gone', async () => {
   const copy = await servedCopy();
-  const page = await openGame(chromium.browser, copy.server.url, g.kReplaySeed * 1000);
+  const page = await openGame(web.chromium.browser, copy.server.url, g.kReplaySeed * 1000);
   await keptOffline(page);
   // The page offline, and its server gone too, for what the worker asks of
   // the network on its own.
@@ -112,7 +105,7 @@ test('after one visit the page reloads and plays with the network gone', async (
 
 test('a new build replaces every kept file on the next visit, never some of them', async () => {
   const copy = await servedCopy();
-  const page = await openGame(chromium.browser, copy.server.url);
+  const page = await openGame(web.chromium.browser, copy.server.url);
   const [first] = await keptOffline(page);
 
   // The next build: a page that differs, and its worker written again.

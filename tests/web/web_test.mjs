@@ -3,32 +3,16 @@
 // NOUGHTS_WEB_DIR: the built page (scripts/web --build); NOUGHTS_REPLAY: the
 // web_replay program. Exits 77 (skipped) when either is missing.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-const webDir = process.env.NOUGHTS_WEB_DIR || '';
-const replayTool = process.env.NOUGHTS_REPLAY || '';
-const here = path.dirname(new URL(import.meta.url).pathname);
-if (!fs.existsSync(path.join(webDir, 'index.html')) || !fs.existsSync(replayTool) ||
-    !fs.existsSync(path.join(here, 'node_modules', 'puppeteer-core'))) {
-  console.log('web_test: no page, replay program or puppeteer-core; skipped');
-  process.exit(77);
-}
+import {replayTool, shareBrowser, skipUnlessReady} from './suite.mjs';
 
-const {launch, openGame, serve, settle, sleep, watchComplaints} = await import('./browser.mjs');
+skipUnlessReady('web_test');
+
+const {openGame, settle, sleep, watchComplaints} = await import('./browser.mjs');
 const g = await import('./game.mjs');
 
-let server;
-let chromium;
-before(async () => {
-  server = await serve(path.resolve(webDir));
-  chromium = await launch();
-});
-after(async () => {
-  await chromium.close();
-  await server.close();
-});
+const web = shareBrowser();
 
 const kBlack = 0;
 const kSeed = g.kReplaySeed;
@@ -57,7 +41,7 @@ function checkTally(shot, expected, seen) {
 // --- Rows --------------------------------------------------------------------
 
 test('the canvas is black before any input, and stays so', async () => {
-  const page = await openGame(chromium.browser, server.url);
+  const page = await openGame(web.chromium.browser, web.server.url);
   await sleep(300);
   const shot = await g.shot(page);
   assert.equal(shot.width, 574);
@@ -67,7 +51,7 @@ test('the canvas is black before any input, and stays so', async () => {
 });
 
 test('the first motion shows the welcome picture, the setup screen follows a second later', async () => {
-  const page = await g.startGame(chromium.browser, server.url);
+  const page = await g.startGame(web.chromium.browser, web.server.url);
   // Taken before the first motion is sent and after the setup screen is
   // seen: a slow machine can only make the interval longer.
   const sent = Date.now();
@@ -85,7 +69,7 @@ test('the first motion shows the welcome picture, the setup screen follows a sec
 });
 
 test('hover outlines and selection frames on the setup screen', async () => {
-  const page = await g.startGame(chromium.browser, server.url);
+  const page = await g.startGame(web.chromium.browser, web.server.url);
   await g.toSetup(page);
   const outline = r => ({...g.rect(r.left, r.top, r.right, r.bottom)});
   const edge = (shot, r, color) => g.count(shot, outline(r), color) - g.count(shot, g.grown(r, -1), color);
@@ -116,7 +100,7 @@ test('hover outlines and selection frames on the setup screen', async () => {
 });
 
 test('whole games to each result, the tally read back; restart, next game and back', async () => {
-  const page = await g.startGame(chromium.browser, server.url, {seed: kSeed});
+  const page = await g.startGame(web.chromium.browser, web.server.url, {seed: kSeed});
   await g.toSetup(page);
   await g.startPlaying(page);  // Easy, the human first, circles
 
@@ -168,7 +152,7 @@ test('whole games to each result, the tally read back; restart, next game and ba
 });
 
 test('the same messages through the headless backend end in the same pixels', async () => {
-  const page = await g.startGame(chromium.browser, server.url, {seed: kSeed});
+  const page = await g.startGame(web.chromium.browser, web.server.url, {seed: kSeed});
   await g.toSetup(page);
   await g.startPlaying(page, {hard: true, humanFirst: true, circle: false});
   for (const cell of [4, 0, 2, 6, 8, 1, 3, 5, 7]) {
@@ -188,7 +172,7 @@ test('the same messages through the headless backend end in the same pixels', as
 });
 
 test('while the player does nothing the page runs no timer and asks for no frame', async () => {
-  const page = await chromium.browser.newPage();
+  const page = await web.chromium.browser.newPage();
   watchComplaints(page);
   await page.evaluateOnNewDocument(() => {
     window.noughtsScheduled = 0;
@@ -197,7 +181,7 @@ test('while the player does nothing the page runs no timer and asks for no frame
       window[name] = function (...args) { window.noughtsScheduled += 1; return schedule.apply(this, args); };
     }
   });
-  await page.goto(server.url);
+  await page.goto(web.server.url);
   await page.waitForFunction(() => performance.getEntriesByName('noughts-window-open').length > 0);
   const idle = async where => {
     await settle(page);
@@ -216,7 +200,7 @@ test('while the player does nothing the page runs no timer and asks for no frame
 });
 
 test('right clicks open no menu, the wheel and the arrow keys do not scroll the page', async () => {
-  const page = await openGame(chromium.browser, server.url);
+  const page = await openGame(web.chromium.browser, web.server.url);
   await page.setViewport({width: 300, height: 240, deviceScaleFactor: 1});
   const rows = [
     ['right click', () => page.evaluate(() => {
@@ -265,7 +249,7 @@ test('Escape and the close buttons end the program; the page says so and starts 
     }],
   ];
   for (const [name, end] of rows) {
-    const page = await g.startGame(chromium.browser, server.url);
+    const page = await g.startGame(web.chromium.browser, web.server.url);
     await end(page);
     await page.waitForSelector('#ended', {timeout: 5000});
     const text = await page.evaluate(() => document.getElementById('ended').innerText.trim());
