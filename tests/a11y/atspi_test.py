@@ -506,16 +506,31 @@ def run_orca(path):
     log_path = os.path.join(work, "orca.log")
     # Orca's settings in a folder of the test's own.
     env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=work, XDG_DATA_HOME=work)
-    orca = subprocess.Popen(["orca", "-d", "speech", "-d", "braille", "-d", "main-window",
-                             "-d", "splash-window", f"--debug-file={log_path}"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    orca_output = os.path.join(work, "orca.out")
+
+    def start_orca():
+        with open(orca_output, "w") as output:
+            return subprocess.Popen(["orca", "-d", "speech", "-d", "braille", f"--debug-file={log_path}"],
+                                    stdout=output, stderr=subprocess.STDOUT, env=env)
+    orca = start_orca()
     global pace
     pace = 0.7
     played = []
     try:
-        orca_on_bus = wait_for(lambda: any(app is not None and app.name == "orca"
-                                           for app in pyatspi.Registry.getDesktop(0)), 20)
-        check("Orca is on the bus", orca_on_bus)
+        def orca_listed():
+            return any(app is not None and app.name == "orca" for app in pyatspi.Registry.getDesktop(0))
+        # Orca will not start while another Orca of this user runs anywhere on the machine: that
+        # one is waited for, never replaced.
+        deadline = time.monotonic() + 60
+        while True:
+            orca_on_bus = wait_for(lambda: orca.poll() is not None or orca_listed(), 20) and orca_listed()
+            if orca_on_bus or orca.poll() is None or time.monotonic() > deadline or \
+                    "already running" not in open(orca_output).read():
+                break
+            pump(2)
+            orca = start_orca()
+        if not check("Orca is on the bus", orca_on_bus, (orca.poll(), open(orca_output).read()[-2000:])):
+            return
         events = Events()
         xdotool("mousemove", "0", "0")
         game = Program(path, "noughts")
@@ -563,11 +578,17 @@ def run_orca(path):
     missing = [line for line in expected if line not in words]
     check("Orca says the window, each screen's invitation, each choice pressed and made",
           not missing, (missing, words[:20]))
-    moves = [line for line in words if line.startswith("notification You played the ")]
+    games = [[]]  # the moves said, game by game (a tie or a loss may come before the win)
+    for line in words:
+        if line.startswith("notification You played the "):
+            games[-1].append(line)
+            if any(result in line for result in ("You Win!", "You Lose...", "Tie.")):
+                games.append([])
+    won = games[-2] if len(games) >= 2 else []
     check("Orca says every move of the won game with the computer's answers, then the result",
-          len(moves) >= len(played) >= 3 and
-          all("The computer played the" in line for line in moves[:-1]) and
-          "You Win!" in moves[-1] and "Wins 1, ties" in moves[-1], moves)
+          len(won) == len(played) >= 3 and
+          all("The computer played the" in line for line in won[:-1]) and
+          "You Win!" in won[-1] and "Wins 1, ties" in won[-1], games)
 
 
 def main():
