@@ -84,7 +84,7 @@ const std::vector<HeadlessDescription>& headlessDescriptions() { return descript
 void describeScreen(const ScreenDescription* d) {
     if (!recordingDescriptions) return;
     HeadlessDescription copy{d->screen, {}, d->result, d->tallyShown, d->wins, d->ties, d->losses,
-                             d->toMove, d->announcement};
+                             d->tallyWords, d->toMove, d->announcement};
     for (int i = 0; i < d->controlCount; ++i) {
         const DescribedControl& c = d->controls[i];
         copy.controls.push_back({c.kind, c.left, c.top, c.right, c.bottom, c.name, c.group, c.chosen,

@@ -51,7 +51,7 @@ struct HeadlessDescription {
     std::string result;
     bool tallyShown;
     int16_t wins, ties, losses;
-    std::string toMove, announcement;
+    std::string tallyWords, toMove, announcement;
 };
 
 // From this call on (until headlessReset) every description is kept, in the

@@ -193,6 +193,7 @@ struct ScreenDescription {
     const char* result = "";  // the banner's words, "You Win!", "You Lose...", "Tie"; "" while none
     bool tallyShown = false;  // the game screen's tally, as it reads now
     int16_t wins = 0, ties = 0, losses = 0;
+    char tallyWords[48] = {};  // the same in words, "Wins 1, ties 0, losses 0"; "" where not shown
     const char* toMove = "";  // whose move it is, in words ("Your move"); "" where no move is due
     // What has just changed, in words, to be said once ("You played the
     // centre. The computer played the top left corner."); "" where nothing

@@ -146,8 +146,7 @@ EM_JS(void, webOpenLayer, (int width, int height), {
             if (c.kind === 2) set(element, 'aria-pressed', c.chosen ? 'true' : 'false');
             set(element, 'aria-disabled', c.enabled ? null : 'true');
         });
-        var reads = [d.result, d.tally ? 'Wins ' + d.wins + ', ties ' + d.ties + ', losses ' + d.losses : "",
-                     d.toMove].filter(function(words) { return words !== ""; });
+        var reads = [d.result, d.tallyWords, d.toMove].filter(function(words) { return words !== ""; });
         var reading = reads.map(function(words) {
             return '.!?'.indexOf(words.charAt(words.length - 1)) >= 0 ? words : words + '.';
         }).join(' ');
@@ -259,7 +258,7 @@ void appendField(std::string& out, const char* name, int value) {
 // names things with the same strings every time.
 bool sameDescription(const ScreenDescription& a, const ScreenDescription& b) {
     if (a.screen != b.screen || a.controlCount != b.controlCount || a.result != b.result ||
-        a.tallyShown != b.tallyShown || a.wins != b.wins || a.ties != b.ties || a.losses != b.losses ||
+        std::strcmp(a.tallyWords, b.tallyWords) != 0 ||
         a.toMove != b.toMove || std::strcmp(a.announcement, b.announcement) != 0)
         return false;
     for (int i = 0; i < a.controlCount; ++i) {
@@ -307,12 +306,9 @@ void describeScreen(const ScreenDescription* d) {
         appendJson(json, c.name);
         json += '}';
     }
-    json += "],";
-    appendField(json, "tally", d->tallyShown);
-    appendField(json, "wins", d->wins);
-    appendField(json, "ties", d->ties);
-    appendField(json, "losses", d->losses);
-    json += "\"result\":";
+    json += "],\"tallyWords\":";
+    appendJson(json, d->tallyWords);
+    json += ",\"result\":";
     appendJson(json, d->result);
     json += ",\"toMove\":";
     appendJson(json, d->toMove);

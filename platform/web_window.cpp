@@ -14,7 +14,7 @@
 //   page goes on collecting input meanwhile.
 // - closeWindow (Escape, the game's close buttons, the entry function's end):
 //   the stage around the canvas gives way to one line saying the game has ended, with a link
-//   that starts it again.
+//   that starts it again; the line that told how to begin goes.
 // The page has no close box, no caption bar and no minimise box.
 #include <emscripten.h>
 #include <pthread.h>
@@ -114,7 +114,8 @@ EM_JS(void, webShow, (const uint32_t* pixels, int width, int height), {
     web.context.putImageData(web.image, 0, 0);
 });
 
-// The canvas goes; one line and a link to start again take its place.
+// The canvas goes; one line and a link to start again take its place, and the
+// line that told how to begin goes too.
 EM_JS(void, webCloseWindow, (), {
     var web = Module.noughtsWeb;
     if (!web || web.closed) return;
@@ -131,6 +132,9 @@ EM_JS(void, webCloseWindow, (), {
     var stage = document.getElementById('stage') || web.canvas;
     var hadFocus = stage.contains(document.activeElement);
     stage.replaceWith(ended);
+    // The line under the game told how to begin; nothing is left to begin.
+    var hint = document.getElementById('hint');
+    if (hint) hint.remove();
     if (hadFocus) again.focus();  // the keyboard goes on from the way back in
 });
 

@@ -94,10 +94,17 @@ bool sameTally(const ScoreBoard& a, const ScoreBoard& b) {
     return a.wins == b.wins && a.ties == b.ties && a.losses == b.losses;
 }
 
-void sayTally(ScreenDescription* description) {
-    say(description, "Wins %d, ties %d, losses %d.", scoreBoard.wins, scoreBoard.ties,
-        scoreBoard.losses);
+// The tally as the game screen shows it, in the description's words.
+void describeTally(ScreenDescription* description) {
+    description->tallyShown = true;
+    description->wins = scoreBoard.wins;
+    description->ties = scoreBoard.ties;
+    description->losses = scoreBoard.losses;
+    std::snprintf(description->tallyWords, sizeof description->tallyWords, "Wins %d, ties %d, losses %d",
+                  scoreBoard.wins, scoreBoard.ties, scoreBoard.losses);
 }
+
+void sayTally(ScreenDescription* description) { say(description, "%s.", description->tallyWords); }
 
 void hand(const ScreenDescription& description, int16_t screen) {
     describeScreen(&description);
@@ -177,10 +184,7 @@ void describeGameScreen(int16_t humanMark, int16_t turn, bool newGame) {
     addControl(&description, ControlButton, kNextGame, "Next game").enabled = outcome != OutcomeOpen;
 
     description.result = resultFor(outcome, humanMark).words;
-    description.tallyShown = true;
-    description.wins = scoreBoard.wins;
-    description.ties = scoreBoard.ties;
-    description.losses = scoreBoard.losses;
+    describeTally(&description);
     if (outcome == OutcomeOpen)
         description.toMove = turn == TurnComputer ? "The computer's move" : "Your move";
 

@@ -91,6 +91,7 @@ TEST_F(ScreenDescriptionTest, TheRunFromBlackToEndedScreenByScreen) {
     EXPECT_EQ(d[3].screen, DescribedEnded);
     for (const HeadlessDescription& each : {d[0], d[1], d[3]}) EXPECT_TRUE(each.controls.empty());
     EXPECT_FALSE(d[2].tallyShown);
+    EXPECT_EQ(d[2].tallyWords, "");
 }
 
 TEST_F(ScreenDescriptionTest, TheSetupScreensControlsInReadingOrderWhereTheyArePressed) {
@@ -189,6 +190,7 @@ TEST_F(ScreenDescriptionTest, TheGameScreensControlsAndStatus) {
     }
     EXPECT_FALSE(findControl(g, "Next game")->enabled) << "Next game acts during play";
     EXPECT_TRUE(g.tallyShown);
+    EXPECT_EQ(g.tallyWords, "Wins 0, ties 0, losses 0");
     EXPECT_EQ(g.toMove, "Your move");
     EXPECT_EQ(g.result, "");
 
@@ -206,20 +208,21 @@ struct DecidingCase {
     Mark humanMark;
     int press;
     const char* result;
+    const char* tally;  // what the tally reads after the move
     const char* said;
 };
 const DecidingCase kDecidingCases[] = {
-    {"NoughtsWin", "OO.XX....", MarkCircle, 2, "You Win!",
+    {"NoughtsWin", "OO.XX....", MarkCircle, 2, "You Win!", "Wins 1, ties 0, losses 0",
      "You played the top right corner. You Win! Wins 1, ties 0, losses 0."},
-    {"NoughtsLose", "XX.OO....", MarkCircle, 8, "You Lose...",
+    {"NoughtsLose", "XX.OO....", MarkCircle, 8, "You Lose...", "Wins 0, ties 0, losses 1",
      "You played the bottom right corner. The computer played the top right corner. You Lose... "
      "Wins 0, ties 0, losses 1."},
-    {"NoughtsTie", "XOXOOX.X.", MarkCircle, 8, "Tie",
+    {"NoughtsTie", "XOXOOX.X.", MarkCircle, 8, "Tie", "Wins 0, ties 1, losses 0",
      "You played the bottom right corner. The computer played the bottom left corner. Tie. "
      "Wins 0, ties 1, losses 0."},
-    {"CrossesWin", "XX.OO....", MarkCross, 2, "You Win!",
+    {"CrossesWin", "XX.OO....", MarkCross, 2, "You Win!", "Wins 1, ties 0, losses 0",
      "You played the top right corner. You Win! Wins 1, ties 0, losses 0."},
-    {"CrossesTie", "OXOXXO.O.", MarkCross, 8, "Tie",
+    {"CrossesTie", "OXOXXO.O.", MarkCross, 8, "Tie", "Wins 0, ties 1, losses 0",
      "You played the bottom right corner. The computer played the bottom left corner. Tie. "
      "Wins 0, ties 1, losses 0."},
 };
@@ -234,6 +237,7 @@ TEST_P(DecidingMoveTest, IsSaidWithTheResultAndTheTally) {
     ASSERT_EQ(d.size(), 4u);
     EXPECT_EQ(d[1].announcement, c.said);
     EXPECT_EQ(d[1].result, c.result);
+    EXPECT_EQ(d[1].tallyWords, c.tally);
     EXPECT_EQ(d[1].toMove, "");
     EXPECT_TRUE(findControl(d[1], "Next game")->enabled);
     for (int i = 0; i < 9; ++i) EXPECT_FALSE(d[1].controls[2 + i].enabled) << "cell " << i;

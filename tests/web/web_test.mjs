@@ -255,6 +255,7 @@ test('Escape and the close buttons end the program; the page says so and starts 
     const text = await page.evaluate(() => document.getElementById('ended').innerText.trim());
     assert.match(text, /^The game has ended\. Play again$/, `${name}: the page reads "${text}"`);
     assert.equal(await page.$('#noughts'), null, `${name}: the canvas is still there`);
+    assert.equal(await page.$('#hint'), null, `${name}: the page still says how to begin`);
     assert.deepEqual(page.noughtsComplaints, [], `${name}: the page logged complaints`);
     await Promise.all([page.waitForNavigation(), page.click('#ended a')]);
     await page.waitForFunction(() => performance.getEntriesByName('noughts-window-open').length > 0);
