@@ -1,4 +1,4 @@
-// The SDL2 backend's display watch: which video drivers can start, and a display that goes away.
+// The SDL2 backend's display: SDL's video started on a driver that can show a window, and a display that goes away.
 #include "sdl_display.h"
 
 #include <SDL_syswm.h>
@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -114,8 +115,14 @@ bool waylandCanStart(std::string& why) {
     return true;
 }
 
-}  // namespace
-
+// The video drivers that can show a window on a screen, as SDL's list:
+// wayland first in a Wayland session (WAYLAND_DISPLAY set) or where only a
+// compositor may be found (XDG_RUNTIME_DIR set, DISPLAY not), as long as SDL's
+// driver can start there (a compositor answers and offers wl_compositor,
+// wl_shm, xdg_wm_base and wl_seat: SDL 2.26 dereferences a seat it assumes in
+// SDL_Init); x11 when DISPLAY is set. Never SDL's offscreen or dummy drivers,
+// which it would otherwise fall back to. Empty, with the reason in why, when
+// there is none.
 std::string displayDrivers(std::string& why) {
     const bool x11 = isSet("DISPLAY");
     std::string drivers;
@@ -128,12 +135,43 @@ std::string displayDrivers(std::string& why) {
     return drivers;
 }
 
+// Before SDL_Init opens its connections: a broken X connection ends the
+// program as displayLost says, and the one harmless X error of a late wake-up
+// is ignored. program names the program in the line written then.
 void watchDisplay(const std::string& program) {
     std::snprintf(programNameForLoss, sizeof programNameForLoss, "%s", program.c_str());
     // SDL keeps the handler it finds and puts it back before it closes its
     // connections, which is when a late wake-up's error is read.
     previousXErrorHandler = XSetErrorHandler(ignoreLateWakeUps);
     XSetIOErrorHandler(onXConnectionBroken);
+}
+
+}  // namespace
+
+std::string startVideo(const std::string& program) {
+    std::string why;
+    const std::string drivers = displayDrivers(why);
+    if (drivers.empty()) return why;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());  // SDL_VIDEODRIVER, when set, wins
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");  // X grabs the pointer during a press anyway
+    // The click that focuses the window is a click, as on Windows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    watchDisplay(program);  // before SDL_Init opens the connections
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        const std::string reason = SDL_GetError();
+        return reason.empty() ? "no video driver" : reason;
+    }
+    // X11 copies the window surface through shared memory in well under 1 ms;
+    // SDL's default would copy it through OpenGL. Elsewhere (Wayland) the
+    // surface exists only through SDL's renderer, so the default stays, and
+    // the renderer enlarges it to the output's scale with sharp pixels.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    return "";
 }
 
 void checkWaylandDisplay(SDL_Window* window) {

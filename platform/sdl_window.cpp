@@ -296,37 +296,6 @@ void setIcon(SDL_Window* sdlWindow) {
     SDL_FreeSurface(surface);
 }
 
-// SDL's video on the thread that calls it, or the reason it cannot start.
-// openWindow calls it while the program has no other thread: Xlib reads the
-// compose table (XOpenIM, in SDL_Init) one getc at a time, and each one takes
-// the file's lock once a second thread exists, which makes the start about
-// 4 ms longer.
-std::string startVideo(const std::string& program) {
-    std::string why;
-    const std::string drivers = displayDrivers(why);
-    if (drivers.empty()) return why;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());  // SDL_VIDEODRIVER, when set, wins
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");  // X grabs the pointer during a press anyway
-    // The click that focuses the window is a click, as on Windows.
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    watchDisplay(program);  // before SDL_Init opens the connections
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        const std::string reason = SDL_GetError();
-        return reason.empty() ? "no video driver" : reason;
-    }
-    // X11 copies the window surface through shared memory in well under 1 ms;
-    // SDL's default would copy it through OpenGL. Elsewhere (Wayland) the
-    // surface exists only through SDL's renderer, so the default stays, and
-    // the renderer enlarges it to the output's scale with sharp pixels.
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    return "";
-}
-
 // The window thread, on SDL's video as startVideo left it: reports "" through
 // opened once the window is shown, or SDL's reason when it cannot be opened
 // (and then returns at once, SDL closed).
