@@ -496,6 +496,25 @@ def spoken(log_path):
         return []
 
 
+def pressed_after_focus(words, line):
+    """Whether Orca said line, "NAME toggle button pressed.", in two parts: a click's action
+    focuses the button at once and the game checks it when it has handled the click, so Orca may
+    read the state in between ("NAME toggle button not pressed.") and say the change ("pressed")
+    when it comes, before the choice's notification."""
+    if not line.endswith(" toggle button pressed."):
+        return False
+    focused = line[:-len("pressed.")] + "not pressed."
+    for k, word in enumerate(words):
+        if word == focused:
+            for later in words[k + 1:]:
+                if later == "pressed":
+                    return True
+                if later.startswith("notification ") or later.endswith(" toggle button pressed.") or \
+                        later.endswith(" toggle button not pressed."):
+                    break
+    return False
+
+
 def listens(pid, event_types):
     """Whether the AT-SPI registry lists, from the process pid, a listener for each of
     event_types (as pyatspi names them: "object:state-changed:showing")."""
@@ -615,7 +634,7 @@ def run_orca(path):
                 "You toggle button pressed.", "notification First move: You.",
                 "Nought toggle button pressed.", "notification Your mark: Nought.",
                 "notification New game: you play noughts, and you move first."]
-    missing = [line for line in expected if line not in words]
+    missing = [line for line in expected if line not in words and not pressed_after_focus(words, line)]
     check("Orca says the window, each screen's invitation, each choice pressed and made",
           not missing, (missing, words[:20]))
     games = [[]]  # the moves said, game by game (a tie or a loss may come before the win)
