@@ -496,6 +496,38 @@ def spoken(log_path):
         return []
 
 
+def listens(pid, event_types):
+    """Whether the AT-SPI registry lists, from the process pid, a listener for each of
+    event_types (as pyatspi names them: "object:state-changed:showing")."""
+    from gi.repository import Gio
+    def call(bus, name, path, interface, method, arguments=None):
+        return bus.call_sync(name, path, interface, method, arguments, None,
+                             Gio.DBusCallFlags.NONE, -1, None).unpack()
+    session = Gio.bus_get_sync(Gio.BusType.SESSION)
+    address = call(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress")[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+        Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    try:
+        # The registry keeps D-Bus's spelling: "Object:StateChanged:Showing", "Window:Activate:".
+        def plain(event_type):
+            return event_type.replace("-", "").rstrip(":").lower()
+        registered = call(bus, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                          "org.a11y.atspi.Registry", "GetRegisteredEvents")[0]
+        heard = set()
+        for name, event_type in registered:
+            try:
+                owner = call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)))[0]
+            except GLib.Error:  # that listener's connection has closed
+                continue
+            if owner == pid:
+                heard.add(plain(event_type))
+        return all(plain(event_type) in heard for event_type in event_types)
+    finally:
+        bus.close_sync(None)
+
+
 def run_orca(path):
     """Orca itself, speech logged rather than spoken: a game played to a win is heard.
 
@@ -530,6 +562,14 @@ def run_orca(path):
             pump(2)
             orca = start_orca()
         if not check("Orca is on the bus", orca_on_bus, (orca.poll(), open(orca_output).read()[-2000:])):
+            return
+        # Orca joins the desktop before its scripts register their listeners, and atk-bridge
+        # sends a program's events only to listeners it knew of: the game starts once the
+        # registry lists Orca's for the events that speak the window and the notifications.
+        if not check("Orca listens for the window's activation and for what becomes showing",
+                     wait_for(lambda: orca.poll() is not None or
+                              listens(orca.pid, ["window:activate", "object:state-changed:showing"]), 20)
+                     and orca.poll() is None, (orca.poll(), open(orca_output).read()[-2000:])):
             return
         events = Events()
         xdotool("mousemove", "0", "0")

@@ -36,7 +36,7 @@ constexpr unsigned kKeyDown = 0x100, kKeyUp = 0x101, kMove = 0x200, kLeftDown = 
                    kMiddleUp = 0x208, kWheel = 0x20A;
 
 // The probe on a private display, its window focused, the pointer at (50, 60)
-// in it and that motion's message already read.
+// in it and the motions' messages already read.
 class Backend : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,10 +47,19 @@ protected:
         window = server.findWindow("window_probe", kStartMs);
         ASSERT_NE(window, 0u);
         server.focus(window);
-        server.movePointer(window, 50, 60);
+        // X sends the keyboard's state right behind the crossing into the window,
+        // and SDL then takes the server's present state for its own: a key the
+        // test pressed before SDL got that far would come down twice. So the
+        // pointer enters a pixel off and moves on; that second motion's message
+        // comes after SDL has read the state.
+        server.movePointer(window, 51, 60);
         Message m;
         ASSERT_TRUE(next(m));
         ASSERT_EQ(m.kind, kMove);
+        server.movePointer(window, 50, 60);
+        ASSERT_TRUE(next(m));
+        ASSERT_EQ(m.kind, kMove);
+        ASSERT_EQ(m.x, 50);
     }
 
     // The next message line, skipping the probe's answers to commands.
