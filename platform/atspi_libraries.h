@@ -37,7 +37,7 @@ extern AtspiCalls calls;
 // Loads libatk-bridge-2.0.so.0, which brings ATK, GLib and the rest with it,
 // kept for the process; false when it or one of the calls is missing. The
 // program starts sooner, and without an accessibility bus stays about
-// 1.4 MiB smaller, for not loading them when it starts.
+// 1.5 MiB smaller, for not loading them when it starts (docs/benchmarks.md).
 bool loadAtspiCalls();
 
 }  // namespace atspi
