@@ -7,8 +7,6 @@
 // here are ATK's root (AtkUtil) and atk-bridge's start and end.
 #include "atspi.h"
 
-#include <atk-bridge.h>
-#include <atk/atk.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "atspi_libraries.h"
 #include "atspi_objects.h"
 #include "atspi_tree.h"
 
@@ -51,7 +50,7 @@ constexpr guint kFirstWordsMs = 100;
 void postSlot() {
     if (bridge != Bridge::On || idlePosted) return;
     idlePosted = true;
-    g_idle_add(takeSlot, nullptr);
+    atspi::calls.g_idle_add(takeSlot, nullptr);
 }
 
 // --- The accessibility thread ----------------------------------------------
@@ -82,7 +81,7 @@ gboolean takeSlot(gpointer) {
 }
 
 gboolean quitLoop(gpointer loop) {
-    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    atspi::calls.g_main_loop_quit(static_cast<GMainLoop*>(loop));
     return G_SOURCE_REMOVE;
 }
 GMainLoop* mainLoop = nullptr;
@@ -105,36 +104,42 @@ bool busConfigured() {
 void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
 void runAccessibility(bool initiallyFocused) {
-    g_log_set_default_handler(dropLogMessage, nullptr);
+    if (!atspi::loadAtspiCalls()) {
+        std::lock_guard<std::mutex> lock(slotMutex);
+        bridge = Bridge::Off;
+        announcements.clear();
+        return;
+    }
+    atspi::calls.g_log_set_default_handler(dropLogMessage, nullptr);
     atspi::registerTypes();
-    auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
+    auto* util = static_cast<AtkUtilClass*>(atspi::calls.g_type_class_ref(atspi::calls.atk_util_get_type()));
     util->get_root = getRoot;
     util->get_toolkit_name = toolkitName;
     util->get_toolkit_version = toolkitVersion;
-    g_type_class_unref(util);
+    atspi::calls.g_type_class_unref(util);
     atspi::makeTree(applicationName, frameName, initiallyFocused);
-    const bool on = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
+    const bool on = atspi::calls.atk_bridge_adaptor_init(nullptr, nullptr) == 0;
     {
         std::lock_guard<std::mutex> lock(slotMutex);
         if (on && bridge == Bridge::Starting) {
             bridge = Bridge::On;
-            mainLoop = g_main_loop_new(nullptr, FALSE);
+            mainLoop = atspi::calls.g_main_loop_new(nullptr, FALSE);
             // atk-bridge sends only the events that the registry says someone
             // listens for, and learns them from an answer that comes after its
             // start: what is said before is lost. The first description waits.
             idlePosted = true;
-            g_timeout_add(kFirstWordsMs, takeSlot, nullptr);
+            atspi::calls.g_timeout_add(kFirstWordsMs, takeSlot, nullptr);
         } else {
             bridge = Bridge::Off;
             announcements.clear();
         }
     }
     if (mainLoop != nullptr) {
-        g_main_loop_run(mainLoop);
-        g_main_loop_unref(mainLoop);
+        atspi::calls.g_main_loop_run(mainLoop);
+        atspi::calls.g_main_loop_unref(mainLoop);
         mainLoop = nullptr;
     }
-    if (on) atk_bridge_adaptor_cleanup();
+    if (on) atspi::calls.atk_bridge_adaptor_cleanup();
     atspi::dropTree();
 }
 
@@ -185,7 +190,7 @@ void stopAccessibility() {
     if (!accessibilityThread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(slotMutex);
-        if (bridge == Bridge::On) g_idle_add(quitLoop, mainLoop);
+        if (bridge == Bridge::On) atspi::calls.g_idle_add(quitLoop, mainLoop);
         bridge = Bridge::Off;
     }
     accessibilityThread.join();

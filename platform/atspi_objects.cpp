@@ -35,11 +35,11 @@ gint childCount(AtkObject* object) { return static_cast<gint>(nodeOf(object).chi
 AtkObject* refChild(AtkObject* object, gint index) {
     const Node& node = nodeOf(object);
     if (index < 0 || index >= static_cast<gint>(node.children.size())) return nullptr;
-    return ATK_OBJECT(g_object_ref(node.children[static_cast<size_t>(index)]));
+    return asAtkObject((calls.g_object_ref)(node.children[static_cast<size_t>(index)]));
 }
 
 gint indexInParent(AtkObject* object) {
-    AtkObject* parent = atk_object_get_parent(object);
+    AtkObject* parent = calls.atk_object_get_parent(object);
     if (parent == nullptr) return -1;
     const std::vector<AtkObject*>& siblings = nodeOf(parent).children;
     for (size_t k = 0; k < siblings.size(); ++k)
@@ -50,26 +50,26 @@ gint indexInParent(AtkObject* object) {
 bool acts(Part part) { return part == Part::Button || part == Part::Choice || part == Part::Cell; }
 
 AtkStateSet* refStateSet(AtkObject* object) {
-    AtkStateSet* states = atk_state_set_new();
+    AtkStateSet* states = calls.atk_state_set_new();
     const Node& node = nodeOf(object);
     if (node.part == Part::Application) return states;
     const bool enabled = !acts(node.part) || node.control.enabled;
     if (enabled) {
-        atk_state_set_add_state(states, ATK_STATE_ENABLED);
-        atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
+        calls.atk_state_set_add_state(states, ATK_STATE_ENABLED);
+        calls.atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
     }
     if (node.showing) {
-        atk_state_set_add_state(states, ATK_STATE_VISIBLE);
-        atk_state_set_add_state(states, ATK_STATE_SHOWING);
+        calls.atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+        calls.atk_state_set_add_state(states, ATK_STATE_SHOWING);
     }
-    if (node.part == Part::Frame && node.focused) atk_state_set_add_state(states, ATK_STATE_ACTIVE);
+    if (node.part == Part::Frame && node.focused) calls.atk_state_set_add_state(states, ATK_STATE_ACTIVE);
     if (acts(node.part)) {
-        atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
-        if (node.focused) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+        calls.atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+        if (node.focused) calls.atk_state_set_add_state(states, ATK_STATE_FOCUSED);
     }
     if (node.part == Part::Choice) {
-        atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
-        if (node.control.chosen) atk_state_set_add_state(states, ATK_STATE_CHECKED);
+        calls.atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
+        if (node.control.chosen) calls.atk_state_set_add_state(states, ATK_STATE_CHECKED);
     }
     return states;
 }
@@ -78,7 +78,7 @@ GObjectClass* baseParentClass = nullptr;
 
 void finalizeAccessible(GObject* object) {
     Node* node = reinterpret_cast<NoughtsAccessible*>(object)->node;
-    for (AtkObject* child : node->children) g_object_unref(child);
+    for (AtkObject* child : node->children) calls.g_object_unref(child);
     delete node;
     baseParentClass->finalize(object);
 }
@@ -88,9 +88,9 @@ void initAccessible(GTypeInstance* instance, gpointer) {
 }
 
 void initAccessibleClass(gpointer classPointer, gpointer) {
-    baseParentClass = G_OBJECT_CLASS(g_type_class_peek_parent(classPointer));
-    G_OBJECT_CLASS(classPointer)->finalize = finalizeAccessible;
-    AtkObjectClass* atkClass = ATK_OBJECT_CLASS(classPointer);
+    baseParentClass = static_cast<GObjectClass*>(calls.g_type_class_peek_parent(classPointer));
+    static_cast<GObjectClass*>(classPointer)->finalize = finalizeAccessible;
+    AtkObjectClass* atkClass = static_cast<AtkObjectClass*>(classPointer);
     atkClass->get_n_children = childCount;
     atkClass->ref_child = refChild;
     atkClass->get_index_in_parent = indexInParent;
@@ -132,14 +132,14 @@ Box screenBox(AtkObject* object) {
 
 void getExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
                 AtkCoordType coordinates) {
-    AtkObject* object = ATK_OBJECT(component);
+    AtkObject* object = asAtkObject(component);
     Box box = screenBox(object);
     if (coordinates == ATK_XY_WINDOW) {
         box.x -= windowPlace.left.load();
         box.y -= windowPlace.top.load();
     } else if (coordinates == ATK_XY_PARENT) {
-        AtkObject* parent = atk_object_get_parent(object);
-        if (parent != nullptr && ATK_IS_COMPONENT(parent)) {
+        AtkObject* parent = calls.atk_object_get_parent(object);
+        if (parent != nullptr && calls.g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(parent), calls.atk_component_get_type())) {
             const Box outer = screenBox(parent);
             box.x -= outer.x;
             box.y -= outer.y;
@@ -152,7 +152,7 @@ void getExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
 }
 
 gboolean grabFocus(AtkComponent* component) {
-    focusNode(ATK_OBJECT(component));
+    focusNode(asAtkObject(component));
     return TRUE;
 }
 
@@ -168,7 +168,7 @@ const gchar* actionName(AtkAction*, gint index) { return index == 0 ? "click" : 
 
 gboolean doAction(AtkAction* action, gint index) {
     if (index != 0) return FALSE;
-    AtkObject* object = ATK_OBJECT(action);
+    AtkObject* object = asAtkObject(action);
     const DescribedControl& control = nodeOf(object).control;
     focusNode(object);
     clickForAccessibility((control.left + control.right) / 2, (control.top + control.bottom) / 2);
@@ -186,7 +186,7 @@ void initAction(gpointer iface, gpointer) {
 // The board's cells, in cell order.
 AtkObject* refCellAt(AtkTable* table, gint row, gint column) {
     if (row < 0 || row > 2 || column < 0 || column > 2) return nullptr;
-    return refChild(ATK_OBJECT(table), row * 3 + column);
+    return refChild(asAtkObject(table), row * 3 + column);
 }
 gint cellIndexAt(AtkTable*, gint row, gint column) {
     return row < 0 || row > 2 || column < 0 || column > 2 ? -1 : row * 3 + column;
@@ -218,13 +218,13 @@ GType registerType(GType parent, const char* name, GClassInitFunc classInit) {
     info.class_init = classInit;
     info.instance_size = sizeof(NoughtsAccessible);
     info.instance_init = classInit != nullptr ? initAccessible : nullptr;
-    return g_type_register_static(parent, name, &info, static_cast<GTypeFlags>(0));
+    return calls.g_type_register_static(parent, name, &info, static_cast<GTypeFlags>(0));
 }
 
 void addInterface(GType type, GType iface, GInterfaceInitFunc init) {
     GInterfaceInfo info{};
     info.interface_init = init;
-    g_type_add_interface_static(type, iface, &info);
+    calls.g_type_add_interface_static(type, iface, &info);
 }
 
 GType typeOf(Part part) {
@@ -255,25 +255,25 @@ AtkRole roleOf(Part part) {
 }  // namespace
 
 void registerTypes() {
-    plainType = registerType(ATK_TYPE_OBJECT, "NoughtsAccessible", initAccessibleClass);
+    plainType = registerType(calls.atk_object_get_type(), "NoughtsAccessible", initAccessibleClass);
     placedType = registerType(plainType, "NoughtsPlaced", nullptr);
-    addInterface(placedType, ATK_TYPE_COMPONENT, initComponent);
+    addInterface(placedType, calls.atk_component_get_type(), initComponent);
     frameType = registerType(placedType, "NoughtsFrame", nullptr);
-    addInterface(frameType, ATK_TYPE_WINDOW, initNothing);
+    addInterface(frameType, calls.atk_window_get_type(), initNothing);
     controlType = registerType(placedType, "NoughtsControl", nullptr);
-    addInterface(controlType, ATK_TYPE_ACTION, initAction);
+    addInterface(controlType, calls.atk_action_get_type(), initAction);
     boardType = registerType(placedType, "NoughtsBoard", nullptr);
-    addInterface(boardType, ATK_TYPE_TABLE, initTable);
+    addInterface(boardType, calls.atk_table_get_type(), initTable);
 }
 
 AtkObject* makeNode(Part part, const std::string& name, AtkObject* parent) {
-    AtkObject* object = ATK_OBJECT(g_object_new(typeOf(part), nullptr));
+    AtkObject* object = asAtkObject(calls.g_object_new(typeOf(part), nullptr));
     nodeOf(object).part = part;
-    atk_object_initialize(object, nullptr);
-    atk_object_set_role(object, roleOf(part));
-    atk_object_set_name(object, name.c_str());
+    calls.atk_object_initialize(object, nullptr);
+    calls.atk_object_set_role(object, roleOf(part));
+    calls.atk_object_set_name(object, name.c_str());
     if (parent != nullptr) {
-        atk_object_set_parent(object, parent);
+        calls.atk_object_set_parent(object, parent);
         nodeOf(parent).children.push_back(object);
     }
     return object;

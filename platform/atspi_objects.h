@@ -4,12 +4,11 @@
 // windowPlace's left and top may be written from any thread.
 #pragma once
 
-#include <atk/atk.h>
-
 #include <atomic>
 #include <string>
 #include <vector>
 
+#include "atspi_libraries.h"
 #include "platform.h"
 
 namespace atspi {
@@ -26,6 +25,9 @@ struct Node {
 };
 
 Node& nodeOf(gpointer object);
+
+// ATK_OBJECT's cast, without its check, which would call into ATK itself.
+inline AtkObject* asAtkObject(gpointer object) { return static_cast<AtkObject*>(object); }
 
 // Where the window is, for the objects' extents. Written by atspi.cpp:
 // scale, width and height (in game pixels) before the accessibility thread

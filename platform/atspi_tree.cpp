@@ -90,7 +90,7 @@ bool haveAnnouncementSignal = false;
 void setFocus(AtkObject* object, bool on) {
     if (object == nullptr || nodeOf(object).focused == on) return;
     nodeOf(object).focused = on;
-    atk_object_notify_state_change(object, ATK_STATE_FOCUSED, on);
+    calls.atk_object_notify_state_change(object, ATK_STATE_FOCUSED, on);
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ void rebuild(const DescriptionCopy& description) {
     std::vector<AtkObject*> old;
     old.swap(frameNode.children);
     for (size_t k = old.size(); k-- > 0;)
-        g_signal_emit_by_name(frame, "children-changed::remove", static_cast<guint>(k), old[k]);
+        calls.g_signal_emit_by_name(frame, "children-changed::remove", static_cast<guint>(k), old[k]);
     focused = nullptr;
     controls.clear();
     board = nullptr;
@@ -134,25 +134,25 @@ void rebuild(const DescriptionCopy& description) {
         }
         AtkObject* object = makeNode(part, copy.name, parent);
         nodeOf(object).control = copy.control;
-        if (!copy.group.empty()) atk_object_set_description(object, copy.group.c_str());
+        if (!copy.group.empty()) calls.atk_object_set_description(object, copy.group.c_str());
         controls.push_back(object);
     }
     status = makeNode(Part::Status, description.status, frame);
     notification = makeNode(Part::Notification, "", frame);
     nodeOf(notification).showing = false;
     for (size_t k = 0; k < frameNode.children.size(); ++k)
-        g_signal_emit_by_name(frame, "children-changed::add", static_cast<guint>(k),
+        calls.g_signal_emit_by_name(frame, "children-changed::add", static_cast<guint>(k),
                               frameNode.children[k]);
     for (AtkObject* object : old) {
-        atk_object_set_parent(object, nullptr);
-        g_object_unref(object);
+        calls.atk_object_set_parent(object, nullptr);
+        calls.g_object_unref(object);
     }
     if (!controls.empty()) focusNode(controls.front());
 }
 
 void setName(AtkObject* object, const std::string& name) {
-    const char* now = atk_object_get_name(object);
-    if (now == nullptr || name != now) atk_object_set_name(object, name.c_str());
+    const char* now = calls.atk_object_get_name(object);
+    if (now == nullptr || name != now) calls.atk_object_set_name(object, name.c_str());
 }
 
 void update(const DescriptionCopy& description) {
@@ -162,10 +162,10 @@ void update(const DescriptionCopy& description) {
         setName(controls[k], description.controls[k].name);
         const bool wasChosen = node.control.chosen, wasEnabled = node.control.enabled;
         node.control = now;
-        if (wasChosen != now.chosen) atk_object_notify_state_change(controls[k], ATK_STATE_CHECKED, now.chosen);
+        if (wasChosen != now.chosen) calls.atk_object_notify_state_change(controls[k], ATK_STATE_CHECKED, now.chosen);
         if (wasEnabled != now.enabled) {
-            atk_object_notify_state_change(controls[k], ATK_STATE_ENABLED, now.enabled);
-            atk_object_notify_state_change(controls[k], ATK_STATE_SENSITIVE, now.enabled);
+            calls.atk_object_notify_state_change(controls[k], ATK_STATE_ENABLED, now.enabled);
+            calls.atk_object_notify_state_change(controls[k], ATK_STATE_SENSITIVE, now.enabled);
         }
     }
     setName(status, description.status);
@@ -177,27 +177,27 @@ void announce(const std::string& text) {
     Node& node = nodeOf(notification);
     if (node.showing) {
         node.showing = false;
-        atk_object_notify_state_change(notification, ATK_STATE_SHOWING, FALSE);
+        calls.atk_object_notify_state_change(notification, ATK_STATE_SHOWING, FALSE);
     }
-    atk_object_set_name(notification, text.c_str());
+    calls.atk_object_set_name(notification, text.c_str());
     node.showing = true;
-    atk_object_notify_state_change(notification, ATK_STATE_SHOWING, TRUE);
-    if (haveAnnouncementSignal) g_signal_emit_by_name(frame, "announcement", text.c_str());
+    calls.atk_object_notify_state_change(notification, ATK_STATE_SHOWING, TRUE);
+    if (haveAnnouncementSignal) calls.g_signal_emit_by_name(frame, "announcement", text.c_str());
 }
 
 void windowFocus(bool on) {
     Node& node = nodeOf(frame);
     if (node.focused == on) return;
     node.focused = on;
-    atk_object_notify_state_change(frame, ATK_STATE_ACTIVE, on);
-    g_signal_emit_by_name(frame, on ? "activate" : "deactivate");
+    calls.atk_object_notify_state_change(frame, ATK_STATE_ACTIVE, on);
+    calls.g_signal_emit_by_name(frame, on ? "activate" : "deactivate");
     setFocus(focused, on);
 }
 
 void makeTree(const std::string& applicationName, const std::string& frameName, bool windowHasFocus) {
     application = makeNode(Part::Application, applicationName, nullptr);
     // AtkObject's class exists now: the signal of ATK 2.46 on.
-    haveAnnouncementSignal = g_signal_lookup("announcement", ATK_TYPE_OBJECT) != 0;
+    haveAnnouncementSignal = calls.g_signal_lookup("announcement", calls.atk_object_get_type()) != 0;
     frame = makeNode(Part::Frame, frameName, application);
     nodeOf(frame).focused = windowHasFocus;
     rebuild(DescriptionCopy{});
@@ -214,7 +214,7 @@ void showDescription(DescriptionCopy description) {
 }
 
 void dropTree() {
-    g_object_unref(application);
+    calls.g_object_unref(application);
     application = frame = board = status = notification = focused = nullptr;
     controls.clear();
 }

@@ -4,11 +4,10 @@
 // (atspi.cpp), after registerTypes (atspi_objects.h).
 #pragma once
 
-#include <atk/atk.h>
-
 #include <string>
 #include <vector>
 
+#include "atspi_libraries.h"
 #include "platform.h"
 
 namespace atspi {
