@@ -15,43 +15,9 @@
 #include "atspi_tree.h"
 
 #include "atspi_objects.h"
+#include "described_words.h"
 
 namespace atspi {
-
-namespace {
-
-// --- Copies of the description -------------------------------------------
-
-const char* contentWord(int16_t content) {
-    switch (content) {
-        case CellNought: return "nought";
-        case CellCross: return "cross";
-        default: return "empty";
-    }
-}
-
-std::string cellName(const DescribedControl& cell) {
-    return "row " + std::to_string(cell.row) + ", column " + std::to_string(cell.column) + ", " +
-           contentWord(cell.content);
-}
-
-// The status bar's words: "You Win! Wins 1, ties 0, losses 0", "Your move".
-std::string statusOf(const ScreenDescription& description) {
-    std::string status;
-    auto add = [&status](const std::string& part) {
-        if (part.empty()) return;
-        if (!status.empty()) status += ". ";
-        status += part;
-    };
-    add(description.result);
-    add(description.toMove);
-    if (description.tallyShown)
-        add("Wins " + std::to_string(description.wins) + ", ties " + std::to_string(description.ties) +
-            ", losses " + std::to_string(description.losses));
-    return status;
-}
-
-}  // namespace
 
 DescriptionCopy copyOf(const ScreenDescription& description) {
     DescriptionCopy copy;
@@ -63,13 +29,13 @@ DescriptionCopy copyOf(const ScreenDescription& description) {
         ControlCopy control;
         control.control = description.controls[k];
         control.name = control.control.kind == ControlCell
-                           ? cellName(control.control)
+                           ? cellLabel(control.control)
                            : std::string(control.control.name != nullptr ? control.control.name : "");
         control.group = control.control.group != nullptr ? control.control.group : "";
         control.control.name = control.control.group = "";
         copy.controls.push_back(std::move(control));
     }
-    copy.status = statusOf(description);
+    copy.status = statusWords(description);
     return copy;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "described_words.h"
 #include "platform.h"
 #include "web_backend.h"
 
@@ -47,7 +48,6 @@ EM_JS(void, webOpenLayer, (int width, int height), {
     canvas.setAttribute('aria-describedby', status.id);
     var L = web.layer = {element: layer, description: null, shape: "", byKey: {}, activeCell: 4,
                          pointer: null};
-    var kContents = ['empty', 'nought', 'cross'];
 
     function keyOf(c) {
         return c.kind === 3 ? 'cell' + ((c.row - 1) * 3 + c.column - 1) : c.kind + ':' + c.name;
@@ -138,7 +138,7 @@ EM_JS(void, webOpenLayer, (int width, int height), {
             var element = L.byKey[keyOf(c)];
             element.noughtsControl = c;
             if (c.kind === 3) {
-                set(element, 'aria-label', 'row ' + c.row + ', column ' + c.column + ', ' + kContents[c.content]);
+                set(element, 'aria-label', c.label);
                 set(element, 'tabindex', cellIndex(element) === L.activeCell ? '0' : '-1');
             } else {
                 set(element, 'aria-label', c.name);
@@ -304,6 +304,10 @@ void describeScreen(const ScreenDescription* d) {
         appendJson(json, c.group);
         json += ",\"name\":";
         appendJson(json, c.name);
+        if (c.kind == ControlCell) {
+            json += ",\"label\":";
+            appendJson(json, cellLabel(c).c_str());
+        }
         json += '}';
     }
     json += "],\"tallyWords\":";

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "described_words.h"
 #include "win32_uia_element.h"
 
 namespace uia {
@@ -64,10 +65,6 @@ std::wstring widen(const std::string& text) {
     return wide;
 }
 
-const char* contentWord(int16_t content) {
-    return content == CellNought ? "nought" : content == CellCross ? "cross" : "empty";
-}
-
 DescriptionCopy copyOf(const ScreenDescription& description) {
     DescriptionCopy copy;
     copy.screen = description.screen;
@@ -78,25 +75,11 @@ DescriptionCopy copyOf(const ScreenDescription& description) {
         ControlCopy control;
         control.control = description.controls[k];
         const DescribedControl& c = control.control;
-        control.name = widen(c.kind == ControlCell
-                                 ? "row " + std::to_string(c.row) + ", column " + std::to_string(c.column) +
-                                       ", " + contentWord(c.content)
-                                 : std::string(c.name != nullptr ? c.name : ""));
+        control.name = widen(c.kind == ControlCell ? cellLabel(c) : std::string(c.name != nullptr ? c.name : ""));
         control.control.name = control.control.group = "";
         copy.controls.push_back(std::move(control));
     }
-    std::string status;
-    auto add = [&status](const std::string& part) {
-        if (part.empty()) return;
-        if (!status.empty()) status += ". ";
-        status += part;
-    };
-    add(description.result != nullptr ? description.result : "");
-    add(description.toMove != nullptr ? description.toMove : "");
-    if (description.tallyShown)
-        add("Wins " + std::to_string(description.wins) + ", ties " + std::to_string(description.ties) +
-            ", losses " + std::to_string(description.losses));
-    copy.status = widen(status);
+    copy.status = widen(statusWords(description));
     return copy;
 }
 

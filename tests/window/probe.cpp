@@ -95,6 +95,7 @@ void describeProbeScreen(int x, int y, bool released) {
     d.wins = 1;
     d.ties = 2;
     d.losses = 3;
+    std::snprintf(d.tallyWords, sizeof d.tallyWords, "Wins 1, ties 2, losses 3");
     describeScreen(&d);
 }
 
