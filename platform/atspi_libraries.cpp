@@ -1,7 +1,7 @@
 // ATK, atk-bridge and GLib, loaded when the accessibility thread starts rather than when the program starts.
 #include "atspi_libraries.h"
 
-#include <dlfcn.h>
+#include "library_calls.h"
 
 namespace atspi {
 
@@ -13,9 +13,7 @@ bool loadAtspiCalls() {
     void* bridge = dlopen("libatk-bridge-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (bridge == nullptr) return false;
     bool found = true;
-#define NOUGHTS_ATSPI_CALL(name)                                                         \
-    calls.name = reinterpret_cast<decltype(calls.name)>(dlsym(bridge, #name));           \
-    found = found && calls.name != nullptr;
+#define NOUGHTS_ATSPI_CALL(name) found = findCall(bridge, #name, calls.name) && found;
     NOUGHTS_ATSPI_CALLS(NOUGHTS_ATSPI_CALL)
 #undef NOUGHTS_ATSPI_CALL
     return found;

@@ -1,7 +1,7 @@
 // fontconfig and FreeType, loaded when the first text is drawn rather than when the program starts.
 #include "font_libraries.h"
 
-#include <dlfcn.h>
+#include "library_calls.h"
 
 namespace {
 
@@ -11,10 +11,8 @@ bool load(FontCalls& calls) {
     void* freetype = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
     if (fontconfig == nullptr || freetype == nullptr) return false;
     bool found = true;
-#define NOUGHTS_FONT_CALL(name)                                                              \
-    calls.name = reinterpret_cast<decltype(calls.name)>(                                     \
-        dlsym(#name[0] == 'F' && #name[1] == 'c' ? fontconfig : freetype, #name));           \
-    found = found && calls.name != nullptr;
+#define NOUGHTS_FONT_CALL(name) \
+    found = findCall(#name[0] == 'F' && #name[1] == 'c' ? fontconfig : freetype, #name, calls.name) && found;
     NOUGHTS_FONT_CALLS(NOUGHTS_FONT_CALL)
 #undef NOUGHTS_FONT_CALL
     return found;

@@ -1,7 +1,6 @@
 // PNG decoding into a canvas with libspng, loaded when the first picture is decoded.
 #include "png.h"
 
-#include <dlfcn.h>
 #include <spng.h>
 
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "library_calls.h"
 #include "png_common.h"
 
 // Decoder: libspng to 8-bit RGBA with tRNS applied and no gamma or sBIT
@@ -38,9 +38,7 @@ bool load(SpngCalls& calls) {
     void* library = dlopen("libspng.so.0", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return false;
     bool found = true;
-#define NOUGHTS_SPNG_CALL(name)                                                         \
-    calls.name = reinterpret_cast<decltype(calls.name)>(dlsym(library, #name));        \
-    found = found && calls.name != nullptr;
+#define NOUGHTS_SPNG_CALL(name) found = findCall(library, #name, calls.name) && found;
     NOUGHTS_SPNG_CALLS(NOUGHTS_SPNG_CALL)
 #undef NOUGHTS_SPNG_CALL
     return found;
