@@ -15,22 +15,17 @@
 #include "atspi_tree.h"
 
 #include "atspi_objects.h"
-#include "described_words.h"
+#include "described_screen.h"
 
 namespace atspi {
 
 DescriptionCopy copyOf(const ScreenDescription& description) {
     DescriptionCopy copy;
     copy.screen = description.screen;
-    const int count = description.controlCount < 0 ? 0
-                      : description.controlCount > kMaxDescribedControls ? kMaxDescribedControls
-                                                                          : description.controlCount;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < describedCount(description); ++k) {
         ControlCopy control;
         control.control = description.controls[k];
-        control.name = control.control.kind == ControlCell
-                           ? cellLabel(control.control)
-                           : std::string(control.control.name != nullptr ? control.control.name : "");
+        control.name = controlName(control.control);
         control.group = control.control.group != nullptr ? control.control.group : "";
         control.control.name = control.control.group = "";
         copy.controls.push_back(std::move(control));

@@ -1,12 +1,33 @@
-// The words a screen reader gives a described cell and the status line, shared by the backends that show the description.
+// What the backends that show the screen description share: which descriptions to pass on, and the words for a cell and the status line.
 #pragma once
 
 #include <string>
 
 #include "platform.h"
 
-// A cell's accessible name: its row, its column and what it holds, as in
-// "row 1, column 2, nought".
+// Keeps the last description handed on. Most messages are motions that
+// change nothing described and say nothing: passes is false for those, so a
+// backend copies and shows only what changed.
+class DescriptionFilter {
+public:
+    // True for the first description, one with an announcement, and one that
+    // differs from the last that passed; it becomes the last.
+    bool passes(const ScreenDescription& description);
+
+private:
+    ScreenDescription last_;
+    bool described_ = false;
+};
+
+// How many of the description's controls are valid: controlCount within
+// 0 to kMaxDescribedControls.
+int describedCount(const ScreenDescription& description);
+
+// A control's accessible name: a cell's row, column and content ("row 1,
+// column 2, nought"), any other control's own name.
+std::string controlName(const DescribedControl& control);
+
+// A cell's accessible name alone.
 std::string cellLabel(const DescribedControl& cell);
 
 // What the status reads: the result, whose move it is and the tally, each

@@ -48,6 +48,7 @@
 
 #include "atspi.h"
 #include "backend.h"
+#include "described_screen.h"
 #include "platform.h"
 #include "present_rule.h"
 #include "sdl_display.h"
@@ -370,7 +371,8 @@ void sleepMilliseconds(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// The screen reader's view of the window (atspi.h).
+// The screen reader's view of the window (atspi.h), for what changed.
 void describeScreen(const ScreenDescription* description) {
-    if (description != nullptr) describeAccessibleScreen(*description);
+    static DescriptionFilter changes;
+    if (description != nullptr && changes.passes(*description)) describeAccessibleScreen(*description);
 }

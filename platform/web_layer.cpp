@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "described_words.h"
+#include "described_screen.h"
 #include "platform.h"
 #include "web_backend.h"
 
@@ -254,24 +254,6 @@ void appendField(std::string& out, const char* name, int value) {
     out += ',';
 }
 
-// Field by field; the words are compared where they are kept, since the game
-// names things with the same strings every time.
-bool sameDescription(const ScreenDescription& a, const ScreenDescription& b) {
-    if (a.screen != b.screen || a.controlCount != b.controlCount || a.result != b.result ||
-        std::strcmp(a.tallyWords, b.tallyWords) != 0 ||
-        a.toMove != b.toMove || std::strcmp(a.announcement, b.announcement) != 0)
-        return false;
-    for (int i = 0; i < a.controlCount; ++i) {
-        const DescribedControl& p = a.controls[i];
-        const DescribedControl& q = b.controls[i];
-        if (p.kind != q.kind || p.left != q.left || p.top != q.top || p.right != q.right ||
-            p.bottom != q.bottom || p.name != q.name || p.group != q.group || p.chosen != q.chosen ||
-            p.enabled != q.enabled || p.row != q.row || p.column != q.column || p.content != q.content)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 // The layer over the canvas follows each description (webOpenLayer). Most
@@ -279,15 +261,12 @@ bool sameDescription(const ScreenDescription& a, const ScreenDescription& b) {
 // layer is left alone for them.
 void describeScreen(const ScreenDescription* d) {
     if (!pageWindowOpen()) return;
-    static ScreenDescription last;
-    static bool described = false;
-    if (described && d->announcement[0] == '\0' && sameDescription(*d, last)) return;
-    last = *d;
-    described = true;
+    static DescriptionFilter changes;
+    if (!changes.passes(*d)) return;
     std::string json = "{";
     appendField(json, "screen", d->screen);
     json += "\"controls\":[";
-    for (int i = 0; i < d->controlCount; ++i) {
+    for (int i = 0; i < describedCount(*d); ++i) {
         const DescribedControl& c = d->controls[i];
         json += i == 0 ? "{" : ",{";
         appendField(json, "kind", c.kind);

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform.h"
-#include "described_words.h"
+#include "described_screen.h"
 #include "win32_uia_element.h"
 
 namespace uia {
@@ -68,14 +68,10 @@ std::wstring widen(const std::string& text) {
 DescriptionCopy copyOf(const ScreenDescription& description) {
     DescriptionCopy copy;
     copy.screen = description.screen;
-    const int count = description.controlCount < 0 ? 0
-                      : description.controlCount > kMaxDescribedControls ? kMaxDescribedControls
-                                                                          : description.controlCount;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < describedCount(description); ++k) {
         ControlCopy control;
         control.control = description.controls[k];
-        const DescribedControl& c = control.control;
-        control.name = widen(c.kind == ControlCell ? cellLabel(c) : std::string(c.name != nullptr ? c.name : ""));
+        control.name = widen(controlName(control.control));
         control.control.name = control.control.group = "";
         copy.controls.push_back(std::move(control));
     }

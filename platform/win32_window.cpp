@@ -31,6 +31,7 @@
 // horizontal wheel and the extra mouse buttons.
 
 #include "backend.h"
+#include "described_screen.h"
 #include "input_queue.h"
 #include "platform.h"
 #include "present_rule.h"
@@ -379,9 +380,10 @@ void closeWindow() {
 
 void sleepMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(std::max(milliseconds, 0))); }
 
-// For UI Automation clients (win32_uia.h).
+// For UI Automation clients (win32_uia.h), for what changed.
 void describeScreen(const ScreenDescription* description) {
-    if (description == nullptr) return;
+    static DescriptionFilter changes;
+    if (description == nullptr || !changes.passes(*description)) return;
     describeForAutomation(*description);
     post(kDescribedMessage);
 }
