@@ -22,6 +22,21 @@ extern char** environ;
 
 namespace {
 
+// A window can be destroyed between being listed and being asked about: that
+// request then fails (BadWindow) and the search goes on. Any other error is
+// handled as Xlib would have handled it.
+XErrorHandler xlibErrorHandler = nullptr;
+
+int ignoreVanishedWindows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow) return 0;
+    return xlibErrorHandler != nullptr ? xlibErrorHandler(display, error) : 0;
+}
+
+void toleratesVanishedWindows() {
+    XErrorHandler previous = XSetErrorHandler(ignoreVanishedWindows);
+    if (previous != ignoreVanishedWindows) xlibErrorHandler = previous;
+}
+
 using Clock = std::chrono::steady_clock;
 
 int millisecondsLeft(Clock::time_point deadline) {
@@ -155,6 +170,7 @@ bool XServer::start(const std::string& screen) {
         return false;
     }
     name = ":" + number;
+    toleratesVanishedWindows();
     connection = XOpenDisplay(name.c_str());
     if (connection == nullptr) {
         reason = "cannot connect to Xvfb on " + name;
@@ -171,6 +187,7 @@ bool XServer::start(const std::string& screen) {
 bool XServer::connect(const std::string& display) {
     const char* chosen = display.empty() ? std::getenv("DISPLAY") : display.c_str();
     name = chosen != nullptr ? chosen : "";
+    toleratesVanishedWindows();
     connection = XOpenDisplay(name.c_str());
     if (connection == nullptr) {
         reason = "cannot open the display " + name;
