@@ -1,5 +1,5 @@
 // Which screen descriptions to pass on, and the words for a cell and the status line.
-#include "described_screen.h"
+#include "access/described_screen.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Pixel primitives on a canvas: outlines, fills, lines, circles and image copies.
-#include "canvas.h"
+#include "core/canvas.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "backend.h"
-#include "canvas.h"
-#include "picture_cache.h"
+#include "core/canvas.h"
+#include "core/picture_cache.h"
 #include "platform.h"
-#include "png.h"
-#include "text.h"
+#include "core/png.h"
+#include "core/text.h"
 
 #ifdef _WIN32
-#include "windows_api.h"  // after our headers: its macros take over some of their names
+#include "windows/windows_api.h"  // after our headers: its macros take over some of their names
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

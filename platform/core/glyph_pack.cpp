@@ -1,11 +1,11 @@
 // Glyphs rendered ahead of time: the pack's file format, and text drawn from it as the desktop draws it.
-#include "glyph_pack.h"
+#include "core/glyph_pack.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "canvas.h"
-#include "text_common.h"
+#include "core/canvas.h"
+#include "core/text_common.h"
 
 // The file: "NGP1", the number of fonts, then each font: its face's length
 // and characters, height, width, ascent, descent, the number of glyphs, and

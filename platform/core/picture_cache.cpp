@@ -1,11 +1,11 @@
 // The picture cache behind loadImage: the last few pictures decoded, their pixels lent to the images loaded from them.
-#include "picture_cache.h"
+#include "core/picture_cache.h"
 
 #include <array>
 #include <cstring>
 
-#include "canvas.h"
-#include "png.h"
+#include "core/canvas.h"
+#include "core/png.h"
 
 namespace {
 

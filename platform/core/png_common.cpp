@@ -1,8 +1,8 @@
 // What the PNG decoders (libspng, stb_image, WIC) share: the size check, the composite over black, the clean-up.
-#include "png_common.h"
+#include "core/png_common.h"
 
-#include "canvas.h"
-#include "png.h"
+#include "core/canvas.h"
+#include "core/png.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // What the text renderers share: the Song face names, the place and clip of a line of text, GDI's glyph blend.
-#include "text_common.h"
+#include "core/text_common.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cwctype>
 
-#include "canvas.h"
+#include "core/canvas.h"
 #include "platform.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <deque>
 
 #include "backend.h"
-#include "headless.h"
-#include "input_message.h"
+#include "headless/headless.h"
+#include "window/input_message.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "core/canvas.h"
 #include "platform.h"
 
 // Forgets all queued messages, counters and hooks; the window canvas becomes

@@ -5,7 +5,7 @@
 // threads hand over copies through one slot and an idle callback. The
 // objects are in atspi_objects.cpp, the tree made of them in atspi_tree.cpp;
 // here are ATK's root (AtkUtil) and atk-bridge's start and end.
-#include "atspi.h"
+#include "linux/atspi.h"
 
 #include <sys/stat.h>
 
@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "atspi_libraries.h"
-#include "atspi_objects.h"
-#include "atspi_tree.h"
+#include "linux/atspi_libraries.h"
+#include "linux/atspi_objects.h"
+#include "linux/atspi_tree.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // ATK, atk-bridge and GLib, loaded when the accessibility thread starts rather than when the program starts.
-#include "atspi_libraries.h"
+#include "linux/atspi_libraries.h"
 
-#include "library_calls.h"
+#include "linux/library_calls.h"
 
 namespace atspi {
 

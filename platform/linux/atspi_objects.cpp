@@ -5,10 +5,10 @@
 // interfaces. All share the one instance record, which holds a Node.
 // "click" has the window thread make the mouse messages a click at the
 // control's centre makes (clickForAccessibility, atspi.h).
-#include "atspi_objects.h"
+#include "linux/atspi_objects.h"
 
-#include "atspi.h"
-#include "atspi_tree.h"
+#include "linux/atspi.h"
+#include "linux/atspi_tree.h"
 
 namespace atspi {
 

@@ -12,10 +12,10 @@
 //       a notification: the latest announcement, made showing anew for each
 // Each announcement is also the frame's "announcement" signal. The control
 // acted on takes the focus; a new screen gives it to its first control.
-#include "atspi_tree.h"
+#include "linux/atspi_tree.h"
 
-#include "atspi_objects.h"
-#include "described_screen.h"
+#include "linux/atspi_objects.h"
+#include "access/described_screen.h"
 
 namespace atspi {
 

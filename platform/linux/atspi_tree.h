@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "atspi_libraries.h"
+#include "linux/atspi_libraries.h"
 #include "platform.h"
 
 namespace atspi {

@@ -1,7 +1,7 @@
 // fontconfig and FreeType, loaded when the first text is drawn rather than when the program starts.
-#include "font_libraries.h"
+#include "linux/font_libraries.h"
 
-#include "library_calls.h"
+#include "linux/library_calls.h"
 
 namespace {
 

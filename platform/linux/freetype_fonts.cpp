@@ -1,12 +1,12 @@
 // The faces of the FreeType text: found by fontconfig, sized as GDI sizes them, glyphs hinted and cached by FreeType.
-#include "freetype_fonts.h"
+#include "linux/freetype_fonts.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
-#include "font_libraries.h"
-#include "text_common.h"
+#include "linux/font_libraries.h"
+#include "core/text_common.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Glyphs for a pack, rendered by the desktop's FreeType text (freetype_fonts.h) as it draws them.
 #include <algorithm>
 
-#include "freetype_fonts.h"
-#include "glyph_pack.h"
+#include "linux/freetype_fonts.h"
+#include "core/glyph_pack.h"
 
 bool renderPackedFont(const std::wstring& face, int height, int width, const std::wstring& characters,
                       PackedFont& font) {

@@ -1,5 +1,5 @@
 // PNG decoding into a canvas with libspng, loaded when the first picture is decoded.
-#include "png.h"
+#include "core/png.h"
 
 #include <spng.h>
 
@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "canvas.h"
-#include "library_calls.h"
-#include "png_common.h"
+#include "core/canvas.h"
+#include "linux/library_calls.h"
+#include "core/png_common.h"
 
 // Decoder: libspng to 8-bit RGBA with tRNS applied and no gamma or sBIT
 // correction, so colours come out as stored. Chunk CRCs and the zlib Adler-32

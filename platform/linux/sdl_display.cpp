@@ -1,5 +1,5 @@
 // The SDL2 backend's display: SDL's video started on a driver that can show a window, and a display that goes away.
-#include "sdl_display.h"
+#include "linux/sdl_display.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

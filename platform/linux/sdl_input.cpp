@@ -1,12 +1,12 @@
 // The SDL2 backend's input: SDL's events made into Windows' mouse and key messages on the input queue.
-#include "sdl_input.h"
+#include "linux/sdl_input.h"
 
 #include <algorithm>
 
-#include "input_message.h"
-#include "input_queue.h"
-#include "sdl_keys.h"
-#include "window_scale.h"
+#include "window/input_message.h"
+#include "window/input_queue.h"
+#include "linux/sdl_keys.h"
+#include "window/window_scale.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The SDL2 backend's keys as Windows numbers them: a table of the physical keys and what a key means.
-#include "sdl_keys.h"
+#include "linux/sdl_keys.h"
 
 namespace {
 

@@ -46,16 +46,16 @@
 #include <string>
 #include <thread>
 
-#include "atspi.h"
+#include "linux/atspi.h"
 #include "backend.h"
-#include "described_screen.h"
+#include "access/described_screen.h"
 #include "platform.h"
-#include "present_rule.h"
-#include "sdl_display.h"
-#include "sdl_input.h"
-#include "sdl_x11_pointer.h"
-#include "window_scale.h"
-#include "window_thread.h"
+#include "window/present_rule.h"
+#include "linux/sdl_display.h"
+#include "linux/sdl_input.h"
+#include "linux/sdl_x11_pointer.h"
+#include "window/window_scale.h"
+#include "window/window_thread.h"
 
 // dist/icons/noughts-64.png, decoded when the program is built
 // (tools/icon_pixels.cpp): A << 24 | 0x00BBGGRR each, row by row.

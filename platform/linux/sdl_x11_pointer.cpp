@@ -1,5 +1,5 @@
 // The SDL2 backend's pointer on X11: SDL's event filter turns X's own events into the mouse messages.
-#include "sdl_x11_pointer.h"
+#include "linux/sdl_x11_pointer.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "input_queue.h"
-#include "sdl_input.h"
+#include "window/input_queue.h"
+#include "linux/sdl_input.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Text on a canvas as GDI draws a TrueType face, with the faces and glyphs of freetype_fonts.h.
-#include "text.h"
+#include "core/text.h"
 
 #include <cstdint>
 
-#include "canvas.h"
-#include "freetype_fonts.h"
-#include "text_common.h"
+#include "core/canvas.h"
+#include "linux/freetype_fonts.h"
+#include "core/text_common.h"
 
 namespace {
 

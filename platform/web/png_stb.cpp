@@ -1,10 +1,10 @@
 // PNG decoding into a canvas with stb_image, for the web build.
-#include "png.h"
+#include "core/png.h"
 
 #include <cstring>
 
-#include "canvas.h"
-#include "png_common.h"
+#include "core/canvas.h"
+#include "core/png_common.h"
 
 // Decoder: stb_image to 8-bit RGBA with tRNS applied and no gamma
 // correction, so colours come out as stored, as libspng gives them on the

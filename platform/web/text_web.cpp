@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "canvas.h"
-#include "glyph_pack.h"
-#include "text.h"
+#include "core/canvas.h"
+#include "core/glyph_pack.h"
+#include "core/text.h"
 
 // The page's data holds /glyphs.pack, every character the screens draw in
 // each of their styles (screens/screen_texts.h), rendered by the Linux

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "input_queue.h"
+#include "window/input_queue.h"
 #include "platform.h"
-#include "web_backend.h"
+#include "web/web_backend.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "described_screen.h"
+#include "access/described_screen.h"
 #include "platform.h"
-#include "web_backend.h"
+#include "web/web_backend.h"
 
 // The layer over the canvas that screen readers and the keyboard use: for
 // each control the game describes a transparent element at its rectangle (a

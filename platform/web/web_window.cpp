@@ -24,10 +24,10 @@
 #include <cstdint>
 
 #include "backend.h"
-#include "canvas.h"
+#include "core/canvas.h"
 #include "platform.h"
-#include "present_rule.h"
-#include "web_backend.h"
+#include "window/present_rule.h"
+#include "web/web_backend.h"
 
 namespace {
 

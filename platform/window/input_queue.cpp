@@ -1,10 +1,10 @@
 // The window backends' input queue and waitForMessage.
-#include "input_queue.h"
+#include "window/input_queue.h"
 
 #include <condition_variable>
 #include <mutex>
 
-#include "input_message.h"
+#include "window/input_message.h"
 
 namespace {
 

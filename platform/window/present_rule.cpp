@@ -1,11 +1,11 @@
 // The present rule the window backends share: the window canvas, its lock, the batch and the kept picture.
-#include "present_rule.h"
+#include "window/present_rule.h"
 
 #include <mutex>
 #include <vector>
 
 #include "backend.h"
-#include "canvas.h"
+#include "core/canvas.h"
 #include "platform.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The whole-number scale of the desktop windows: how it is found, and pointer positions back in game pixels.
-#include "window_scale.h"
+#include "window/window_scale.h"
 
 #include <algorithm>
 #include <cerrno>

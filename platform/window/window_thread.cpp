@@ -1,11 +1,11 @@
 // The desktop window backends' start-up: openWindow starts the window thread and waits for its word.
-#include "window_thread.h"
+#include "window/window_thread.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform.h"
-#include "present_rule.h"
+#include "window/present_rule.h"
 
 void startWindowThread(std::thread& thread, WindowThreadMain main, int width, int height,
                        const std::string& program) {

@@ -1,7 +1,7 @@
 // The GDI bitmap header that the Win32 window and the GDI text share.
 #pragma once
 
-#include "windows_api.h"
+#include "windows/windows_api.h"
 
 // A width x height DIB of 32-bit 0x00RRGGBB pixels, its first row at the top.
 inline BITMAPINFO topDownBitmapInfo(int width, int height) {

@@ -1,10 +1,10 @@
 // PNG decoding into a canvas on Windows, with the Windows Imaging Component.
-#include "png.h"
+#include "core/png.h"
 
-#include "canvas.h"
+#include "core/canvas.h"
 #include "platform.h"
-#include "png_common.h"
-#include "windows_api.h"  // after our headers: its macros take over some of their names
+#include "core/png_common.h"
+#include "windows/windows_api.h"  // after our headers: its macros take over some of their names
 
 #include <wincodec.h>
 #include <zlib.h>

@@ -1,11 +1,11 @@
 // Text on a canvas on Windows: GDI itself draws the text onto a copy of the canvas pixels under it.
-#include "text.h"
+#include "core/text.h"
 
-#include "canvas.h"
+#include "core/canvas.h"
 #include "platform.h"
-#include "text_common.h"
-#include "windows_api.h"  // after our headers: its macros take over some of their names
-#include "gdi_bitmap.h"
+#include "core/text_common.h"
+#include "windows/windows_api.h"  // after our headers: its macros take over some of their names
+#include "windows/gdi_bitmap.h"
 
 #include <algorithm>
 #include <climits>

@@ -8,7 +8,7 @@
 // functions the backend looks up at run time (see the *Call types).
 #pragma once
 
-#include "windows_api.h"
+#include "windows/windows_api.h"
 
 #include <ole2.h>
 #include <uiautomationclient.h>

@@ -1,5 +1,5 @@
 // The Win32 backend's words: the program file's name and Windows' error text.
-#include "win32_names.h"
+#include "windows/win32_names.h"
 
 std::wstring programName() {
     std::wstring path(MAX_PATH, L'\0');

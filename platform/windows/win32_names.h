@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "windows_api.h"
+#include "windows/windows_api.h"
 
 // The program file's name without folder and extension.
 std::wstring programName();

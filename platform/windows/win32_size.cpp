@@ -1,7 +1,7 @@
 // The Win32 window's size for its monitor: the DPI, the scale that fits, the client area.
-#include "win32_size.h"
+#include "windows/win32_size.h"
 
-#include "window_scale.h"
+#include "window/window_scale.h"
 
 void fitClientArea(HWND hwnd, int width, int height) {
     RECT client{};

@@ -1,7 +1,7 @@
 // The Win32 window's size for its monitor: the DPI, the scale that fits, the client area.
 #pragma once
 
-#include "windows_api.h"
+#include "windows/windows_api.h"
 
 // The DPI of the window's monitor (GetDpiForWindow, Windows 10), else the system's.
 int windowDpi(HWND hwnd);

@@ -15,7 +15,7 @@
 //
 // The tree is guarded by one mutex, and events are raised outside it, from
 // the window thread.
-#include "win32_uia.h"
+#include "windows/win32_uia.h"
 
 #include <atomic>
 #include <cstring>
@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "platform.h"
-#include "described_screen.h"
-#include "win32_uia_element.h"
+#include "access/described_screen.h"
+#include "windows/win32_uia_element.h"
 
 namespace uia {
 

@@ -1,7 +1,7 @@
 // The Win32 window's UI Automation provider: what win32_window.cpp hands it, and what the tests reach.
 #pragma once
 
-#include "uia_declarations.h"
+#include "windows/uia_declarations.h"
 
 // WM_GETOBJECT on the window thread, at scale client pixels per game pixel:
 // the provider for lParam UiaRootObjectId, made on the first ask; false for

@@ -2,7 +2,7 @@
 //
 // Invoking or toggling posts the window the mouse messages of a click at the
 // control's centre: a motion there, the left button down, then up.
-#include "win32_uia_element.h"
+#include "windows/win32_uia_element.h"
 
 namespace uia {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform.h"
-#include "uia_declarations.h"
+#include "windows/uia_declarations.h"
 
 namespace uia {
 

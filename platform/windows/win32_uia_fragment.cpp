@@ -1,5 +1,5 @@
 // The Win32 window's UI Automation fragments: navigation among them, their places on the screen, the focus, and the root's hit test.
-#include "win32_uia_element.h"
+#include "windows/win32_uia_element.h"
 
 namespace uia {
 

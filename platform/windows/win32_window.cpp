@@ -31,18 +31,18 @@
 // horizontal wheel and the extra mouse buttons.
 
 #include "backend.h"
-#include "described_screen.h"
-#include "input_queue.h"
+#include "access/described_screen.h"
+#include "window/input_queue.h"
 #include "platform.h"
-#include "present_rule.h"
-#include "input_message.h"
-#include "win32_names.h"
-#include "win32_size.h"
-#include "window_scale.h"
-#include "win32_uia.h"
-#include "window_thread.h"
-#include "windows_api.h"  // after our headers: its macros take over some of their names
-#include "gdi_bitmap.h"
+#include "window/present_rule.h"
+#include "window/input_message.h"
+#include "windows/win32_names.h"
+#include "windows/win32_size.h"
+#include "window/window_scale.h"
+#include "windows/win32_uia.h"
+#include "window/window_thread.h"
+#include "windows/windows_api.h"  // after our headers: its macros take over some of their names
+#include "windows/gdi_bitmap.h"
 
 #include <algorithm>
 #include <atomic>
