@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -36,9 +38,16 @@ DescriptionCopy latest;
 std::vector<std::string> announcements;
 bool focusChanged = false;
 bool windowFocused = false;
+bool keyboardMoved = false;  // keyboardFocus holds a move of the keyboard's focus
+FocusPlace keyboardFocus;
 bool idlePosted = false;
 
 std::thread accessibilityThread;
+// Set by the accessibility thread as it ends; stopAccessibility waits for it
+// only so long.
+std::condition_variable threadEnded;
+bool threadDone = false;
+constexpr auto kStopWait = std::chrono::milliseconds(700);
 std::string applicationName, frameName;
 
 gboolean takeSlot(gpointer);
@@ -60,7 +69,8 @@ const gchar* toolkitName() { return "noughts"; }
 const gchar* toolkitVersion() { return "1.0"; }
 
 gboolean takeSlot(gpointer) {
-    bool haveDescription, haveFocus, focus;
+    bool haveDescription, haveFocus, focus, haveMove;
+    FocusPlace move;
     DescriptionCopy description;
     std::vector<std::string> texts;
     {
@@ -73,8 +83,12 @@ gboolean takeSlot(gpointer) {
         haveFocus = focusChanged;
         focusChanged = false;
         focus = windowFocused;
+        haveMove = keyboardMoved;
+        keyboardMoved = false;
+        move = keyboardFocus;
     }
     if (haveDescription) atspi::showDescription(std::move(description));
+    if (haveMove) atspi::focusControl(move.serial, move.index);
     if (haveFocus) atspi::windowFocus(focus);
     for (const std::string& text : texts) atspi::announce(text);
     return G_SOURCE_REMOVE;
@@ -102,6 +116,15 @@ bool busConfigured() {
 // GLib's and atk-bridge's warnings (no bus, a registry that does not
 // answer) would reach stderr, which the game keeps for its own lines.
 void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+void runAccessibility(bool initiallyFocused);
+
+void accessibilityMain(bool initiallyFocused) {
+    runAccessibility(initiallyFocused);
+    std::lock_guard<std::mutex> lock(slotMutex);
+    threadDone = true;
+    threadEnded.notify_all();
+}
 
 void runAccessibility(bool initiallyFocused) {
     if (!atspi::loadAtspiCalls()) {
@@ -159,7 +182,7 @@ void startAccessibility(const char* programName, int width, int height, int wind
         std::lock_guard<std::mutex> lock(slotMutex);
         bridge = Bridge::Starting;
     }
-    accessibilityThread = std::thread(runAccessibility, focused);
+    accessibilityThread = std::thread(accessibilityMain, focused);
 }
 
 void accessibleWindowMoved(int windowX, int windowY) {
@@ -175,10 +198,12 @@ void accessibleWindowFocused(bool focused) {
     postSlot();
 }
 
-void describeAccessibleScreen(const ScreenDescription& description) {
+void describeAccessibleScreen(const ScreenDescription& description, FocusPlace focus) {
     std::lock_guard<std::mutex> lock(slotMutex);
     if (bridge == Bridge::Off) return;
     latest = atspi::copyOf(description);
+    latest.serial = focus.serial;
+    latest.focus = focus.index;
     described = true;
     if (description.announcement[0] != 0)
         announcements.emplace_back(description.announcement,
@@ -186,12 +211,28 @@ void describeAccessibleScreen(const ScreenDescription& description) {
     postSlot();
 }
 
+void accessibleFocusMoved(FocusPlace focus) {
+    std::lock_guard<std::mutex> lock(slotMutex);
+    if (bridge == Bridge::Off) return;
+    keyboardMoved = true;
+    keyboardFocus = focus;
+    postSlot();
+}
+
+// The bus never holds the window: atk-bridge's start and end talk to it
+// without a time-out (dbus_bus_register blocks for good on a bus that takes
+// the connection and never answers, a stopped bus daemon for one). The
+// thread is waited for only so long; one still stuck is left behind, and
+// ends with the program.
 void stopAccessibility() {
     if (!accessibilityThread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(slotMutex);
-        if (bridge == Bridge::On) atspi::calls.g_idle_add(quitLoop, mainLoop);
-        bridge = Bridge::Off;
+    std::unique_lock<std::mutex> lock(slotMutex);
+    if (bridge == Bridge::On) atspi::calls.g_idle_add(quitLoop, mainLoop);
+    bridge = Bridge::Off;
+    if (threadEnded.wait_for(lock, kStopWait, [] { return threadDone; })) {
+        lock.unlock();
+        accessibilityThread.join();
+    } else {
+        accessibilityThread.detach();
     }
-    accessibilityThread.join();
 }
