@@ -149,8 +149,8 @@ TEST_P(KeyboardGame, PlaysAWholeGameToItsResultWithTheFocusRingShowingWhereTheKe
     ASSERT_TRUE(await("the setup screen after one key", [&](const Picture& s) {
         return matchesOnGrid(s, pictures.setup) && !anyYellow(s);
     }));
-    // The setup screen's focus starts on its first choice, Easy; no ring yet.
-    int stop = kEasyStop;
+    // No control has the focus yet, and no ring shows: the first Tab goes to Close.
+    int stop = kCloseStop - 1;
     for (SetupStop target : {c.difficulty, c.firstMove, c.mark, kStartStop}) {
         tap(XK_Tab, target - stop);
         stop = target;
