@@ -47,7 +47,7 @@ std::thread accessibilityThread;
 // only so long.
 std::condition_variable threadEnded;
 bool threadDone = false;
-constexpr auto kStopWait = std::chrono::milliseconds(700);
+constexpr auto kStopWait = std::chrono::milliseconds(500);
 std::string applicationName, frameName;
 
 gboolean takeSlot(gpointer);
