@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "headless.h"
+#include "headless/headless.h"
 #include "layout.h"
 #include "platform.h"
 

@@ -1,7 +1,7 @@
 // What one input message costs on each screen, beside one full-window picture copy.
 #include <benchmark/benchmark.h>
 
-#include "headless.h"
+#include "headless/headless.h"
 #include "layout.h"
 #include "platform.h"
 #include "rules/board.h"

@@ -7,7 +7,7 @@
 #include <sanitizer/lsan_interface.h>
 
 #include "app/program.h"
-#include "headless.h"
+#include "headless/headless.h"
 #include "platform.h"
 #include "rules/board.h"
 #include "screens/board_view.h"
@@ -15,7 +15,7 @@
 #include "screens/scoreboard.h"
 #include "screens/current_message.h"
 #include "tests/game_state.h"
-#include "text.h"
+#include "core/text.h"
 
 // The input is a sequence of 9-byte records, one message each; a short tail
 // is ignored, and so is everything past kMaxMessages records:

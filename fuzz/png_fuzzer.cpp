@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "canvas.h"
-#include "png.h"
+#include "core/canvas.h"
+#include "core/png.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "canvas.h"
-#include "headless.h"
+#include "core/canvas.h"
+#include "headless/headless.h"
 #include "layout.h"
 #include "platform.h"
 

@@ -2,7 +2,7 @@
 // Each global's owner header points here: a new global is added to resetGameGlobals too.
 #pragma once
 
-#include "headless.h"
+#include "headless/headless.h"
 #include "platform.h"
 #include "rules/board.h"
 #include "rules/game_settings.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/program.h"
-#include "canvas.h"
-#include "glyph_pack.h"
+#include "core/canvas.h"
+#include "core/glyph_pack.h"
 #include "layout.h"
 #include "screens/screen_texts.h"
 #include "support.h"
-#include "text.h"
+#include "core/text.h"
 
 namespace {
 

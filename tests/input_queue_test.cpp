@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "input_queue.h"
+#include "window/input_queue.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "headless.h"
+#include "core/canvas.h"
+#include "headless/headless.h"
 #include "platform.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
-#include "canvas.h"
+#include "core/canvas.h"
 #include "platform.h"
-#include "png.h"
+#include "core/png.h"
 
 namespace {
 

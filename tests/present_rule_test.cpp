@@ -6,9 +6,9 @@
 #include <string>
 
 #include "backend.h"
-#include "canvas.h"
+#include "core/canvas.h"
 #include "platform.h"
-#include "present_rule.h"
+#include "window/present_rule.h"
 
 namespace {
 

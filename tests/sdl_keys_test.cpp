@@ -1,7 +1,7 @@
 // The SDL2 backend's keys against Windows' codes: a key's position and what the layout makes it type.
 #include <gtest/gtest.h>
 
-#include "sdl_keys.h"
+#include "linux/sdl_keys.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "board_text.h"
 #include "game_state.h"
-#include "headless.h"
+#include "headless/headless.h"
 #include "platform.h"
 #include "rules/board.h"
 #include "screens/board_view.h"

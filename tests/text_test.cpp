@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "core/canvas.h"
 #include "layout.h"
 #include "platform.h"
-#include "text.h"
+#include "core/text.h"
 
 namespace {
 

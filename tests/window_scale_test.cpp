@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "window_scale.h"
+#include "window/window_scale.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <vector>
 
-#include "canvas.h"
-#include "png.h"
+#include "core/canvas.h"
+#include "core/png.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "glyph_pack.h"
+#include "core/glyph_pack.h"
 #include "screens/screen_texts.h"
 
 int main(int argc, char** argv) {

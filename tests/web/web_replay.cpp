@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "canvas.h"
-#include "headless.h"
+#include "core/canvas.h"
+#include "headless/headless.h"
 
 // The page's C library draws its numbers so (musl's rand); both runs then
 // see the same computer moves from the same seed, which the page takes from

@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "headless.h"
+#include "core/canvas.h"
+#include "headless/headless.h"
 #include "layout.h"
 #include "platform.h"
 
 #ifdef _WIN32
-#include "gdi_bitmap.h"
-#include "windows_api.h"
+#include "windows/gdi_bitmap.h"
+#include "windows/windows_api.h"
 #else
 #include "picture_file.h"  // libspng: the Windows build has none, so only the native one saves PNGs
 #endif

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform.h"
-#include "win32_uia.h"
-#include "window_scale.h"
+#include "windows/win32_uia.h"
+#include "window/window_scale.h"
 
 namespace {
 

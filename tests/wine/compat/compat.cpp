@@ -1,7 +1,7 @@
 // The Windows side of the POSIX calls that the tests use and mingw lacks.
 #include "sys/resource.h"
 
-#include "windows_api.h"
+#include "windows/windows_api.h"
 
 #include <psapi.h>
 

@@ -1,0 +1,300 @@
+// Pixel primitives on a canvas: outlines, fills, lines, circles and image copies.
+#include "core/canvas.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A cosmetic dashed pen of width 1: 18 pixels on, then 6 off, starting "on".
+// The pattern restarts with every drawing call and advances one step for each
+// pixel of the figure, clipped pixels included.
+constexpr int kDashOn = 18;
+constexpr int kDashPeriod = 24;
+
+// How one drawing call paints its pixels, taken from the canvas settings. Lines
+// are always one pixel wide, the only thickness the game sets.
+struct Pen {
+    uint32_t color = 0;
+    uint32_t gapColor = 0;  // dash gaps, when paintGaps
+    bool dashed = false;
+    bool paintGaps = false;
+    bool mask = false;  // R2_MASKPEN: AND with the pixel there; otherwise copy
+};
+
+Pen linePen(const Canvas& canvas) {
+    const TargetSettings& s = canvas.state;
+    Pen pen;
+    pen.color = s.lineColor;
+    pen.gapColor = s.backgroundColor;
+    pen.dashed = s.lineStyle == PS_DASH;
+    // Dash gaps are painted in the background colour when the background is
+    // opaque, as a cosmetic pen does; transparent leaves them alone.
+    pen.paintGaps = s.backgroundMode != TRANSPARENT;
+    pen.mask = s.rasterMode == R2_MASKPEN;
+    return pen;
+}
+
+inline void paint(uint32_t& pixel, uint32_t color, bool mask) {
+    pixel = mask ? (pixel & color) : color;
+}
+
+// Paints the pixel at pattern step `step` of the figure; clipped outside.
+inline void plot(Canvas& canvas, const Pen& pen, int64_t x, int64_t y, int64_t step) {
+    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
+    uint32_t& pixel = canvas.pixels[static_cast<size_t>(y) * canvas.width + static_cast<size_t>(x)];
+    if (!pen.dashed || step % kDashPeriod < kDashOn) {
+        paint(pixel, pen.color, pen.mask);
+    } else if (pen.paintGaps) {
+        paint(pixel, pen.gapColor, pen.mask);
+    }
+}
+
+// Pixels (x + i*dx, y + i*dy) for 0 <= i < count, at pattern steps step + i;
+// dx, dy are -1, 0 or 1. Only the steps that land inside the canvas are visited.
+void run(Canvas& canvas, const Pen& pen, int64_t x, int64_t y, int dx, int dy, int64_t count,
+         int64_t step) {
+    int64_t first = 0;
+    int64_t last = count - 1;
+    auto clipAxis = [&](int64_t start, int d, int64_t size) {
+        if (d == 0) {
+            if (start < 0 || start >= size) last = -1;
+        } else if (d > 0) {
+            first = std::max(first, -start);
+            last = std::min(last, size - 1 - start);
+        } else {
+            first = std::max(first, start - (size - 1));
+            last = std::min(last, start);
+        }
+    };
+    clipAxis(x, dx, canvas.width);
+    clipAxis(y, dy, canvas.height);
+    for (int64_t i = first; i <= last; ++i) plot(canvas, pen, x + i * dx, y + i * dy, step + i);
+}
+
+// Offsets from the centre of one quarter of Zingl's "ellipse in a rectangle"
+// for the box -radius..radius in both axes (diameter 2 * radius, so the centre
+// is a pixel): from (radius, 0) to (0, radius), 8-connected, each offset once.
+void circleQuarter(int64_t radius, std::vector<int64_t>& quarter) {
+    quarter.clear();
+    const int64_t a = 2 * radius;
+    const int64_t b = 2 * radius;
+    const int64_t b1 = b & 1;
+    int64_t dx = 4 * (1 - a) * b * b;
+    int64_t dy = 4 * (b1 + 1) * a * a;
+    int64_t err = dx + dy + b1 * a * a;
+    int64_t x0 = -radius;
+    int64_t x1 = radius;
+    int64_t y0 = -radius + (b + 1) / 2;
+    int64_t y1 = y0 - b1;
+    const int64_t a8 = 8 * a * a;
+    const int64_t b8 = 8 * b * b;
+    do {
+        quarter.push_back(x1);
+        quarter.push_back(y0);
+        const int64_t e2 = 2 * err;
+        if (e2 <= dy) {
+            ++y0;
+            --y1;
+            err += dy += a8;
+        }
+        if (e2 >= dx || 2 * err > dy) {
+            ++x0;
+            --x1;
+            err += dx += b8;
+        }
+    } while (x0 <= x1);
+    while (y0 - y1 < b) {  // the tips of very flat ellipses
+        quarter.push_back(x1 + 1);
+        quarter.push_back(y0);
+        ++y0;
+        --y1;
+    }
+}
+
+// Circles whose (cubic) error terms stay inside 64 bits; larger ones draw nothing.
+constexpr int kMaxRadius = 1 << 18;
+
+// Copies all of source onto target with its top-left at (x, y), row by row,
+// clipped at the target's four edges.
+void copyOnto(Canvas& target, int64_t x, int64_t y, const Canvas& source) {
+    const int64_t x0 = std::max<int64_t>(x, 0);
+    const int64_t y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(x + source.width, target.width);
+    const int64_t y1 = std::min<int64_t>(y + source.height, target.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(uint32_t);
+    if (x == 0 && source.width == target.width) {
+        // Whole rows on both sides: the clipped rows are one run of memory.
+        std::memcpy(target.pixels.data() + static_cast<size_t>(y0) * target.width,
+                    source.pixels.data() + static_cast<size_t>(y0 - y) * source.width,
+                    bytes * static_cast<size_t>(y1 - y0));
+        return;
+    }
+    for (int64_t row = y0; row < y1; ++row) {
+        const uint32_t* from = source.pixels.data() + static_cast<size_t>(row - y) * source.width +
+                               static_cast<size_t>(x0 - x);
+        uint32_t* to = target.pixels.data() + static_cast<size_t>(row) * target.width +
+                       static_cast<size_t>(x0);
+        std::memcpy(to, from, bytes);
+    }
+}
+
+}  // namespace
+
+void canvasResize(Canvas& canvas, int width, int height) {
+    if (width <= 0 || height <= 0) width = height = 0;
+    canvas.width = width;
+    canvas.height = height;
+    canvas.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+}
+
+void canvasClear(Canvas& canvas) {
+    std::fill(canvas.pixels.begin(), canvas.pixels.end(), canvas.state.backgroundColor);
+}
+
+// Dash order: from the top-right corner (r, t) left along the top, down the
+// left edge, right along the bottom and up the right edge; each pixel once.
+void canvasRectangleOutline(Canvas& canvas, int left, int top, int right, int bottom) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    const Pen pen = linePen(canvas);
+    const int64_t l = left, t = top, r = right, b = bottom;
+    const int64_t w = r - l;  // pixels per horizontal edge, minus one
+    const int64_t h = b - t;
+    run(canvas, pen, r, t, -1, 0, w + 1, 0);
+    run(canvas, pen, l, t + 1, 0, 1, h, w + 1);
+    if (h > 0) run(canvas, pen, l + 1, b, 1, 0, w, w + 1 + h);
+    if (w > 0) run(canvas, pen, r, b - 1, 0, -1, h - 1, 2 * w + 1 + h);
+}
+
+// The fill is always solid (BS_SOLID is the only fill style).
+void canvasFillRectangle(Canvas& canvas, int left, int top, int right, int bottom) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    const int x0 = std::max(left, 0);
+    const int y0 = std::max(top, 0);
+    const int x1 = std::min(right, canvas.width - 1);
+    const int y1 = std::min(bottom, canvas.height - 1);
+    if (x0 > x1 || y0 > y1) return;
+    const uint32_t color = canvas.state.fillColor;
+    const bool mask = canvas.state.rasterMode == R2_MASKPEN;
+    const size_t span = static_cast<size_t>(x1 - x0) + 1;
+    for (int y = y0; y <= y1; ++y) {
+        uint32_t* row = canvas.pixels.data() + static_cast<size_t>(y) * canvas.width + x0;
+        if (mask) {
+            for (size_t i = 0; i < span; ++i) row[i] &= color;
+        } else {
+            std::fill(row, row + span, color);
+        }
+    }
+}
+
+// Midpoint line along the longer axis (the x axis on an exact diagonal). On an
+// exact half the smaller minor coordinate wins whichever way the line runs.
+// Only the steps whose major coordinate lies inside the canvas are visited.
+void canvasLine(Canvas& canvas, int x1, int y1, int x2, int y2) {
+    const int64_t ddx = static_cast<int64_t>(x2) - x1;
+    const int64_t ddy = static_cast<int64_t>(y2) - y1;
+    if (ddx == 0 && ddy == 0) return;
+    const bool xMajor = (ddx < 0 ? -ddx : ddx) >= (ddy < 0 ? -ddy : ddy);
+    const int64_t majorStart = xMajor ? x1 : y1;
+    const int64_t minorStart = xMajor ? y1 : x1;
+    const int64_t majorDelta = xMajor ? ddx : ddy;
+    const int64_t minorDelta = xMajor ? ddy : ddx;
+    const int64_t majorSize = xMajor ? canvas.width : canvas.height;
+    const int majorStep = majorDelta > 0 ? 1 : -1;
+    const int minorStep = minorDelta > 0 ? 1 : -1;
+    const uint64_t n = static_cast<uint64_t>(majorDelta > 0 ? majorDelta : -majorDelta);
+    const uint64_t m = static_cast<uint64_t>(minorDelta > 0 ? minorDelta : -minorDelta);
+    // Minor offset k at step i is m*i/n rounded; a tie rounds towards the
+    // smaller minor coordinate: down when the minor axis grows, up otherwise.
+    const bool tieSteps = minorStep < 0;
+
+    int64_t first = 0;
+    int64_t last = static_cast<int64_t>(n) - 1;  // the end point is not set
+    if (majorStep > 0) {
+        first = std::max(first, -majorStart);
+        last = std::min(last, majorSize - 1 - majorStart);
+    } else {
+        first = std::max(first, majorStart - (majorSize - 1));
+        last = std::min(last, majorStart);
+    }
+    if (first > last) return;
+
+    // m*i < 2^64 since m <= n < 2^32 and i < n; the error term stays small.
+    const uint64_t product = m * static_cast<uint64_t>(first);
+    const uint64_t quotient = product / n;
+    const uint64_t remainder = product % n;
+    const bool roundUp = tieSteps ? 2 * remainder >= n : 2 * remainder > n;
+    int64_t k = static_cast<int64_t>(quotient) + (roundUp ? 1 : 0);
+    const int64_t nn = static_cast<int64_t>(n);
+    // error = 2*m*i - (2k + 1)*n: step the minor axis when it turns positive.
+    int64_t error = 2 * static_cast<int64_t>(remainder) - nn - (roundUp ? 2 * nn : 0);
+    const int64_t grow = 2 * static_cast<int64_t>(m);
+
+    const Pen pen = linePen(canvas);
+    for (int64_t i = first; i <= last; ++i) {
+        const int64_t major = majorStart + i * majorStep;
+        const int64_t minor = minorStart + k * minorStep;
+        if (xMajor) {
+            plot(canvas, pen, major, minor, i);
+        } else {
+            plot(canvas, pen, minor, major, i);
+        }
+        error += grow;
+        if (error > 0 || (tieSteps && error == 0)) {
+            ++k;
+            error -= 2 * nn;
+        }
+    }
+}
+
+// Zingl's "ellipse in a rectangle" in the inclusive box x-radius..x+radius,
+// y-radius..y+radius, so the outline is symmetric about (x, y). Dash order:
+// clockwise on screen from (x + radius, y): down to the bottom, left, up, right.
+void canvasCircleOutline(Canvas& canvas, int x, int y, int radius) {
+    if (radius < 0 || radius > kMaxRadius) return;
+    const int64_t cx = x, cy = y, r = radius;
+    if (cx + r < 0 || cy + r < 0 || cx - r >= canvas.width || cy - r >= canvas.height) return;
+    const Pen pen = linePen(canvas);
+    if (radius == 0) {
+        plot(canvas, pen, cx, cy, 0);
+        return;
+    }
+    static thread_local std::vector<int64_t> quarter;
+    circleQuarter(r, quarter);
+    const size_t count = quarter.size() / 2;
+    auto dxAt = [&](size_t i) { return quarter[2 * i]; };
+    auto dyAt = [&](size_t i) { return quarter[2 * i + 1]; };
+    // The four mirrors of an offset on an axis coincide in pairs; each mirror
+    // is kept only where it differs from the ones before it.
+    int64_t step = 0;
+    for (size_t i = 0; i < count; ++i) plot(canvas, pen, cx + dxAt(i), cy + dyAt(i), step++);
+    for (size_t j = count; j-- > 0;)
+        if (dxAt(j) != 0) plot(canvas, pen, cx - dxAt(j), cy + dyAt(j), step++);
+    for (size_t i = 0; i < count; ++i)
+        if (dyAt(i) != 0) plot(canvas, pen, cx - dxAt(i), cy - dyAt(i), step++);
+    for (size_t j = count; j-- > 0;)
+        if (dxAt(j) != 0 && dyAt(j) != 0) plot(canvas, pen, cx + dxAt(j), cy - dyAt(j), step++);
+}
+
+uint32_t canvasReadPixel(const Canvas& canvas, int x, int y) {
+    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return 0;
+    return canvas.pixels[static_cast<size_t>(y) * canvas.width + x];
+}
+
+// A plain copy: the raster mode does not apply to images.
+void canvasPut(Canvas& target, int x, int y, const Canvas& source) { copyOnto(target, x, y, source); }
+
+void canvasGrab(Canvas& image, const Canvas& source, int x, int y, int w, int h) {
+    if (&image == &source) {
+        const Canvas copy = source;
+        canvasGrab(image, copy, x, y, w, h);
+        return;
+    }
+    canvasResize(image, w, h);
+    // The region's top-left is where source's own top-left lands in image.
+    copyOnto(image, -static_cast<int64_t>(x), -static_cast<int64_t>(y), source);
+}

@@ -1,0 +1,197 @@
+// The SDL2 window's accessibility on Linux over ATK and atk-bridge, without GTK: its thread, the bus, what the other threads hand over.
+//
+// Every ATK object lives on the accessibility thread, which runs GLib's
+// default main loop; nothing else in the program uses GLib. The other
+// threads hand over copies through one slot and an idle callback. The
+// objects are in atspi_objects.cpp, the tree made of them in atspi_tree.cpp;
+// here are ATK's root (AtkUtil) and atk-bridge's start and end.
+#include "linux/atspi.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "linux/atspi_libraries.h"
+#include "linux/atspi_objects.h"
+#include "linux/atspi_tree.h"
+
+namespace {
+
+using atspi::DescriptionCopy;
+using atspi::windowPlace;
+
+// --- What the other threads hand over ----------------------------------------
+
+enum class Bridge { Starting, On, Off };
+
+std::mutex slotMutex;
+Bridge bridge = Bridge::Off;  // Off until started, and once it cannot run or has stopped
+bool described = false;       // latest holds a description not yet applied
+DescriptionCopy latest;
+std::vector<std::string> announcements;
+bool focusChanged = false;
+bool windowFocused = false;
+bool idlePosted = false;
+
+std::thread accessibilityThread;
+std::string applicationName, frameName;
+
+gboolean takeSlot(gpointer);
+
+// How long after atk-bridge's start the first description is applied.
+constexpr guint kFirstWordsMs = 100;
+
+// With slotMutex held: something waits in the slot.
+void postSlot() {
+    if (bridge != Bridge::On || idlePosted) return;
+    idlePosted = true;
+    atspi::calls.g_idle_add(takeSlot, nullptr);
+}
+
+// --- The accessibility thread ----------------------------------------------
+
+AtkObject* getRoot() { return atspi::treeRoot(); }
+const gchar* toolkitName() { return "noughts"; }
+const gchar* toolkitVersion() { return "1.0"; }
+
+gboolean takeSlot(gpointer) {
+    bool haveDescription, haveFocus, focus;
+    DescriptionCopy description;
+    std::vector<std::string> texts;
+    {
+        std::lock_guard<std::mutex> lock(slotMutex);
+        idlePosted = false;
+        haveDescription = described;
+        described = false;
+        if (haveDescription) description = std::move(latest);
+        texts.swap(announcements);
+        haveFocus = focusChanged;
+        focusChanged = false;
+        focus = windowFocused;
+    }
+    if (haveDescription) atspi::showDescription(std::move(description));
+    if (haveFocus) atspi::windowFocus(focus);
+    for (const std::string& text : texts) atspi::announce(text);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean quitLoop(gpointer loop) {
+    atspi::calls.g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+}
+GMainLoop* mainLoop = nullptr;
+
+// Whether a bus may answer: atk-bridge would otherwise have libdbus start a
+// session bus of its own ("autolaunch") where the desktop has none.
+bool busConfigured() {
+    for (const char* name : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != 0) return true;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat socket {};
+    return runtime != nullptr && *runtime != 0 &&
+           stat((std::string(runtime) + "/bus").c_str(), &socket) == 0 && S_ISSOCK(socket.st_mode);
+}
+
+// GLib's and atk-bridge's warnings (no bus, a registry that does not
+// answer) would reach stderr, which the game keeps for its own lines.
+void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+void runAccessibility(bool initiallyFocused) {
+    if (!atspi::loadAtspiCalls()) {
+        std::lock_guard<std::mutex> lock(slotMutex);
+        bridge = Bridge::Off;
+        announcements.clear();
+        return;
+    }
+    atspi::calls.g_log_set_default_handler(dropLogMessage, nullptr);
+    atspi::registerTypes();
+    auto* util = static_cast<AtkUtilClass*>(atspi::calls.g_type_class_ref(atspi::calls.atk_util_get_type()));
+    util->get_root = getRoot;
+    util->get_toolkit_name = toolkitName;
+    util->get_toolkit_version = toolkitVersion;
+    atspi::calls.g_type_class_unref(util);
+    atspi::makeTree(applicationName, frameName, initiallyFocused);
+    const bool on = atspi::calls.atk_bridge_adaptor_init(nullptr, nullptr) == 0;
+    {
+        std::lock_guard<std::mutex> lock(slotMutex);
+        if (on && bridge == Bridge::Starting) {
+            bridge = Bridge::On;
+            mainLoop = atspi::calls.g_main_loop_new(nullptr, FALSE);
+            // atk-bridge sends only the events that the registry says someone
+            // listens for, and learns them from an answer that comes after its
+            // start: what is said before is lost. The first description waits.
+            idlePosted = true;
+            atspi::calls.g_timeout_add(kFirstWordsMs, takeSlot, nullptr);
+        } else {
+            bridge = Bridge::Off;
+            announcements.clear();
+        }
+    }
+    if (mainLoop != nullptr) {
+        atspi::calls.g_main_loop_run(mainLoop);
+        atspi::calls.g_main_loop_unref(mainLoop);
+        mainLoop = nullptr;
+    }
+    if (on) atspi::calls.atk_bridge_adaptor_cleanup();
+    atspi::dropTree();
+}
+
+}  // namespace
+
+void startAccessibility(const char* programName, int width, int height, int windowX, int windowY,
+                        int scale, bool focused) {
+    const char* off = std::getenv("NO_AT_BRIDGE");
+    if ((off != nullptr && std::string(off) == "1") || !busConfigured()) return;
+    applicationName = frameName = programName;
+    windowPlace.width = width;
+    windowPlace.height = height;
+    windowPlace.scale = scale;
+    windowPlace.left = windowX;
+    windowPlace.top = windowY;
+    {
+        std::lock_guard<std::mutex> lock(slotMutex);
+        bridge = Bridge::Starting;
+    }
+    accessibilityThread = std::thread(runAccessibility, focused);
+}
+
+void accessibleWindowMoved(int windowX, int windowY) {
+    windowPlace.left = windowX;
+    windowPlace.top = windowY;
+}
+
+void accessibleWindowFocused(bool focused) {
+    std::lock_guard<std::mutex> lock(slotMutex);
+    if (bridge == Bridge::Off) return;
+    focusChanged = true;
+    windowFocused = focused;
+    postSlot();
+}
+
+void describeAccessibleScreen(const ScreenDescription& description) {
+    std::lock_guard<std::mutex> lock(slotMutex);
+    if (bridge == Bridge::Off) return;
+    latest = atspi::copyOf(description);
+    described = true;
+    if (description.announcement[0] != 0)
+        announcements.emplace_back(description.announcement,
+                                   strnlen(description.announcement, sizeof description.announcement));
+    postSlot();
+}
+
+void stopAccessibility() {
+    if (!accessibilityThread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(slotMutex);
+        if (bridge == Bridge::On) atspi::calls.g_idle_add(quitLoop, mainLoop);
+        bridge = Bridge::Off;
+    }
+    accessibilityThread.join();
+}

@@ -1,0 +1,282 @@
+// The ATK objects of the window's accessibility: one GObject type per kind, their states, places, actions and the board's table.
+//
+// The types: a plain node (the application), one with a place on the screen
+// (status, notification), and the frame, controls and board with their
+// interfaces. All share the one instance record, which holds a Node.
+// "click" has the window thread make the mouse messages a click at the
+// control's centre makes (clickForAccessibility, atspi.h).
+#include "linux/atspi_objects.h"
+
+#include "linux/atspi.h"
+#include "linux/atspi_tree.h"
+
+namespace atspi {
+
+WindowPlace windowPlace;
+
+namespace {
+
+struct NoughtsAccessible {
+    AtkObject parent;
+    Node* node;
+};
+struct NoughtsAccessibleClass {
+    AtkObjectClass parent;
+};
+
+}  // namespace
+
+Node& nodeOf(gpointer object) { return *reinterpret_cast<NoughtsAccessible*>(object)->node; }
+
+namespace {
+
+gint childCount(AtkObject* object) { return static_cast<gint>(nodeOf(object).children.size()); }
+
+AtkObject* refChild(AtkObject* object, gint index) {
+    const Node& node = nodeOf(object);
+    if (index < 0 || index >= static_cast<gint>(node.children.size())) return nullptr;
+    return asAtkObject((calls.g_object_ref)(node.children[static_cast<size_t>(index)]));
+}
+
+gint indexInParent(AtkObject* object) {
+    AtkObject* parent = calls.atk_object_get_parent(object);
+    if (parent == nullptr) return -1;
+    const std::vector<AtkObject*>& siblings = nodeOf(parent).children;
+    for (size_t k = 0; k < siblings.size(); ++k)
+        if (siblings[k] == object) return static_cast<gint>(k);
+    return -1;
+}
+
+bool acts(Part part) { return part == Part::Button || part == Part::Choice || part == Part::Cell; }
+
+AtkStateSet* refStateSet(AtkObject* object) {
+    AtkStateSet* states = calls.atk_state_set_new();
+    const Node& node = nodeOf(object);
+    if (node.part == Part::Application) return states;
+    const bool enabled = !acts(node.part) || node.control.enabled;
+    if (enabled) {
+        calls.atk_state_set_add_state(states, ATK_STATE_ENABLED);
+        calls.atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
+    }
+    if (node.showing) {
+        calls.atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+        calls.atk_state_set_add_state(states, ATK_STATE_SHOWING);
+    }
+    if (node.part == Part::Frame && node.focused) calls.atk_state_set_add_state(states, ATK_STATE_ACTIVE);
+    if (acts(node.part)) {
+        calls.atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+        if (node.focused) calls.atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+    }
+    if (node.part == Part::Choice) {
+        calls.atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
+        if (node.control.chosen) calls.atk_state_set_add_state(states, ATK_STATE_CHECKED);
+    }
+    return states;
+}
+
+GObjectClass* baseParentClass = nullptr;
+
+void finalizeAccessible(GObject* object) {
+    Node* node = reinterpret_cast<NoughtsAccessible*>(object)->node;
+    for (AtkObject* child : node->children) calls.g_object_unref(child);
+    delete node;
+    baseParentClass->finalize(object);
+}
+
+void initAccessible(GTypeInstance* instance, gpointer) {
+    reinterpret_cast<NoughtsAccessible*>(instance)->node = new Node;
+}
+
+void initAccessibleClass(gpointer classPointer, gpointer) {
+    baseParentClass = static_cast<GObjectClass*>(calls.g_type_class_peek_parent(classPointer));
+    static_cast<GObjectClass*>(classPointer)->finalize = finalizeAccessible;
+    AtkObjectClass* atkClass = static_cast<AtkObjectClass*>(classPointer);
+    atkClass->get_n_children = childCount;
+    atkClass->ref_child = refChild;
+    atkClass->get_index_in_parent = indexInParent;
+    atkClass->ref_state_set = refStateSet;
+}
+
+// Where the node is on the screen, in screen pixels.
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Box boxOfControl(const DescribedControl& control) {
+    const int scale = windowPlace.scale;
+    return {windowPlace.left.load() + control.left * scale, windowPlace.top.load() + control.top * scale,
+            (control.right - control.left + 1) * scale, (control.bottom - control.top + 1) * scale};
+}
+
+Box screenBox(AtkObject* object) {
+    const Node& node = nodeOf(object);
+    const Box window{windowPlace.left.load(), windowPlace.top.load(), windowPlace.width * windowPlace.scale,
+                     windowPlace.height * windowPlace.scale};
+    switch (node.part) {
+        case Part::Button:
+        case Part::Choice:
+        case Part::Cell:
+            return boxOfControl(node.control);
+        case Part::Board: {
+            if (node.children.empty()) return {window.x, window.y, 0, 0};
+            const Box first = screenBox(node.children.front());
+            const Box last = screenBox(node.children.back());
+            return {first.x, first.y, last.x + last.width - first.x, last.y + last.height - first.y};
+        }
+        case Part::Frame:
+            return window;
+        default:  // no place of its own
+            return {window.x, window.y, 0, 0};
+    }
+}
+
+void getExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
+                AtkCoordType coordinates) {
+    AtkObject* object = asAtkObject(component);
+    Box box = screenBox(object);
+    if (coordinates == ATK_XY_WINDOW) {
+        box.x -= windowPlace.left.load();
+        box.y -= windowPlace.top.load();
+    } else if (coordinates == ATK_XY_PARENT) {
+        AtkObject* parent = calls.atk_object_get_parent(object);
+        if (parent != nullptr && calls.g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(parent), calls.atk_component_get_type())) {
+            const Box outer = screenBox(parent);
+            box.x -= outer.x;
+            box.y -= outer.y;
+        }
+    }
+    if (x != nullptr) *x = box.x;
+    if (y != nullptr) *y = box.y;
+    if (width != nullptr) *width = box.width;
+    if (height != nullptr) *height = box.height;
+}
+
+gboolean grabFocus(AtkComponent* component) {
+    focusNode(asAtkObject(component));
+    return TRUE;
+}
+
+void initComponent(gpointer iface, gpointer) {
+    auto* component = static_cast<AtkComponentIface*>(iface);
+    component->get_extents = getExtents;
+    component->grab_focus = grabFocus;
+}
+
+gint actionCount(AtkAction*) { return 1; }
+
+const gchar* actionName(AtkAction*, gint index) { return index == 0 ? "click" : nullptr; }
+
+gboolean doAction(AtkAction* action, gint index) {
+    if (index != 0) return FALSE;
+    AtkObject* object = asAtkObject(action);
+    const DescribedControl& control = nodeOf(object).control;
+    focusNode(object);
+    clickForAccessibility((control.left + control.right) / 2, (control.top + control.bottom) / 2);
+    return TRUE;
+}
+
+void initAction(gpointer iface, gpointer) {
+    auto* action = static_cast<AtkActionIface*>(iface);
+    action->get_n_actions = actionCount;
+    action->get_name = actionName;
+    action->get_localized_name = actionName;
+    action->do_action = doAction;
+}
+
+// The board's cells, in cell order.
+AtkObject* refCellAt(AtkTable* table, gint row, gint column) {
+    if (row < 0 || row > 2 || column < 0 || column > 2) return nullptr;
+    return refChild(asAtkObject(table), row * 3 + column);
+}
+gint cellIndexAt(AtkTable*, gint row, gint column) {
+    return row < 0 || row > 2 || column < 0 || column > 2 ? -1 : row * 3 + column;
+}
+gint rowOfIndex(AtkTable*, gint index) { return index >= 0 && index < 9 ? index / 3 : -1; }
+gint columnOfIndex(AtkTable*, gint index) { return index >= 0 && index < 9 ? index % 3 : -1; }
+gint threeLines(AtkTable*) { return 3; }
+gint oneCell(AtkTable*, gint, gint) { return 1; }
+
+void initTable(gpointer iface, gpointer) {
+    auto* table = static_cast<AtkTableIface*>(iface);
+    table->ref_at = refCellAt;
+    table->get_index_at = cellIndexAt;
+    table->get_row_at_index = rowOfIndex;
+    table->get_column_at_index = columnOfIndex;
+    table->get_n_rows = threeLines;
+    table->get_n_columns = threeLines;
+    table->get_row_extent_at = oneCell;
+    table->get_column_extent_at = oneCell;
+}
+
+void initNothing(gpointer, gpointer) {}
+
+GType plainType = 0, placedType = 0, frameType = 0, controlType = 0, boardType = 0;
+
+GType registerType(GType parent, const char* name, GClassInitFunc classInit) {
+    GTypeInfo info{};
+    info.class_size = sizeof(NoughtsAccessibleClass);
+    info.class_init = classInit;
+    info.instance_size = sizeof(NoughtsAccessible);
+    info.instance_init = classInit != nullptr ? initAccessible : nullptr;
+    return calls.g_type_register_static(parent, name, &info, static_cast<GTypeFlags>(0));
+}
+
+void addInterface(GType type, GType iface, GInterfaceInitFunc init) {
+    GInterfaceInfo info{};
+    info.interface_init = init;
+    calls.g_type_add_interface_static(type, iface, &info);
+}
+
+GType typeOf(Part part) {
+    switch (part) {
+        case Part::Application: return plainType;
+        case Part::Frame: return frameType;
+        case Part::Button:
+        case Part::Choice:
+        case Part::Cell: return controlType;
+        case Part::Board: return boardType;
+        default: return placedType;
+    }
+}
+
+AtkRole roleOf(Part part) {
+    switch (part) {
+        case Part::Application: return ATK_ROLE_APPLICATION;
+        case Part::Frame: return ATK_ROLE_FRAME;
+        case Part::Button: return ATK_ROLE_PUSH_BUTTON;
+        case Part::Choice: return ATK_ROLE_TOGGLE_BUTTON;
+        case Part::Board: return ATK_ROLE_TABLE;
+        case Part::Cell: return ATK_ROLE_TABLE_CELL;
+        case Part::Status: return ATK_ROLE_STATUSBAR;
+        default: return ATK_ROLE_NOTIFICATION;
+    }
+}
+
+}  // namespace
+
+void registerTypes() {
+    plainType = registerType(calls.atk_object_get_type(), "NoughtsAccessible", initAccessibleClass);
+    placedType = registerType(plainType, "NoughtsPlaced", nullptr);
+    addInterface(placedType, calls.atk_component_get_type(), initComponent);
+    frameType = registerType(placedType, "NoughtsFrame", nullptr);
+    addInterface(frameType, calls.atk_window_get_type(), initNothing);
+    controlType = registerType(placedType, "NoughtsControl", nullptr);
+    addInterface(controlType, calls.atk_action_get_type(), initAction);
+    boardType = registerType(placedType, "NoughtsBoard", nullptr);
+    addInterface(boardType, calls.atk_table_get_type(), initTable);
+}
+
+AtkObject* makeNode(Part part, const std::string& name, AtkObject* parent) {
+    AtkObject* object = asAtkObject(calls.g_object_new(typeOf(part), nullptr));
+    nodeOf(object).part = part;
+    calls.atk_object_initialize(object, nullptr);
+    calls.atk_object_set_role(object, roleOf(part));
+    calls.atk_object_set_name(object, name.c_str());
+    if (parent != nullptr) {
+        calls.atk_object_set_parent(object, parent);
+        nodeOf(parent).children.push_back(object);
+    }
+    return object;
+}
+
+}  // namespace atspi

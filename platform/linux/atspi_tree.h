@@ -1,0 +1,54 @@
+// The window's accessible tree (atspi_tree.cpp): the description's copies, and the tree built and kept up to date from them.
+//
+// copyOf may run on any thread; everything else on the accessibility thread
+// (atspi.cpp), after registerTypes (atspi_objects.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "linux/atspi_libraries.h"
+#include "platform.h"
+
+namespace atspi {
+
+struct ControlCopy {
+    DescribedControl control;  // its strings are not kept
+    std::string name;
+    std::string group;
+};
+
+struct DescriptionCopy {
+    int16_t screen = DescribedBlack;
+    std::vector<ControlCopy> controls;
+    std::string status;
+};
+
+// The description with its strings copied, the cells named ("row 1, column
+// 2, nought") and the status bar's words made ("You Win! Wins 1, ties 0,
+// losses 0", "Your move").
+DescriptionCopy copyOf(const ScreenDescription& description);
+
+// The application and its frame (the window, with the keyboard focus or not),
+// empty; treeRoot is the application from then until dropTree.
+void makeTree(const std::string& applicationName, const std::string& frameName, bool windowHasFocus);
+AtkObject* treeRoot();
+
+// The frame's children for description: rebuilt when the screen or its set
+// of controls changed, else updated in place, with their events.
+void showDescription(DescriptionCopy description);
+
+// The window gained (on) or lost the keyboard focus.
+void windowFocus(bool on);
+
+// text said once: the notification made showing anew, and the frame's
+// "announcement" signal where ATK has it.
+void announce(const std::string& text);
+
+// The focus moves to object (a control), and is said when the window has it.
+void focusNode(AtkObject* object);
+
+// The tree let go, from the application down.
+void dropTree();
+
+}  // namespace atspi

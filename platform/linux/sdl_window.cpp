@@ -1,0 +1,378 @@
+// The SDL2 window backend: a window thread of its own, the input queue and the presents.
+//
+// Implements:
+// - openWindow: SDL video only, started on the calling thread, and a window
+//   thread that creates a fixed-size, decorated, shown, black window
+//   captioned with the program file's name, with the program's icon; no
+//   display means one line on stderr and exit status 1.
+// - Wayland first when the session has it (WAYLAND_DISPLAY), X11 otherwise or
+//   when the compositor lacks what SDL's Wayland driver needs to start.
+// - Whole-number scaling: on a scaled screen (Xft.dpi on X11, the output's
+//   scale on Wayland, or NOUGHTS_SCALE) each canvas pixel is shown as an
+//   s x s block and pointer positions are divided by s, so the game sees a
+//   window of width x height whatever the scale.
+// - The close box (SDL_QUIT, SDL_WINDOWEVENT_CLOSE): exit status 0 at once,
+//   from the window thread, whatever the game thread is doing.
+// - A display that goes away (the X server or the Wayland compositor ends):
+//   one line on stderr and exit status 1 at once, from the thread that finds
+//   it, as when there is no display at the start (sdl_display.h).
+// - SIGINT, SIGTERM and SIGHUP keep their default action: SDL installs no
+//   handler that would turn them into a quit event.
+// - waitForMessage: a queue of at most 63 messages in order of arrival, with
+//   Windows message numbers; no double-click kinds. Mouse messages only while
+//   the pointer is over the client area, as Windows sends them to a window
+//   that does not capture the mouse (sdl_input.h; on X11 sdl_x11_pointer.h);
+//   virtual-key codes by what a key means under the current layout
+//   (sdl_keys.h); a key message carries the position and buttons of the last
+//   mouse message.
+// - Presents: never inside a batch; at once after endBatch; otherwise a
+//   change shows within 16 ms, at most one present per 16 ms; none while
+//   nothing changed. Neither thread wakes while nothing happens.
+// - sleepMilliseconds on the calling thread; closeWindow joins the thread.
+// Does not implement: more than one window, resizing, text input, the
+// horizontal wheel and the extra mouse buttons.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "linux/atspi.h"
+#include "backend.h"
+#include "access/described_screen.h"
+#include "platform.h"
+#include "window/present_rule.h"
+#include "linux/sdl_display.h"
+#include "linux/sdl_input.h"
+#include "linux/sdl_x11_pointer.h"
+#include "window/window_scale.h"
+#include "window/window_thread.h"
+
+// dist/icons/noughts-64.png, decoded when the program is built
+// (tools/icon_pixels.cpp): A << 24 | 0x00BBGGRR each, row by row.
+extern const int kWindowIconWidth;
+extern const int kWindowIconHeight;
+extern const uint32_t kWindowIconPixels[];
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Codes of the one registered SDL event type that the game thread pushes.
+constexpr Sint32 kWakeCode = 0;  // a present may be due
+constexpr Sint32 kQuitCode = 1;  // closeWindow: release the window and stop
+constexpr Sint32 kClickCode = 2;  // a screen reader's click: data1, data2 its place in game pixels
+
+// The registered event type; 0 while no window thread runs.
+std::atomic<Uint32> wakeEventType{0};
+std::thread windowThread;
+
+// Called from the game thread, with or without the window lock held.
+void pushEvent(Sint32 code) {
+    const Uint32 type = wakeEventType.load();
+    if (type == 0) return;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.user.code = code;
+    SDL_PushEvent(&event);
+}
+
+// --- Presents -----------------------------------------------------------
+
+// Each pixel of the row, already in the surface's 4-byte format, as scale
+// pixels side by side in line.
+void widenRow(const uint32_t* row, int width, int scale, uint32_t* line) {
+    if (scale == 2) {
+        for (int x = 0; x < width; ++x) line[2 * x] = line[2 * x + 1] = row[x];
+        return;
+    }
+    for (int x = 0; x < width; ++x) std::fill_n(line + x * scale, scale, row[x]);
+}
+
+// Copies width x height pixels of 0x00BBGGRR into the surface, clipped, each
+// as a block of the whole number of surface pixels that fits (nearest
+// neighbour: every pixel of a block is the canvas pixel). SDL's converter
+// swaps red and blue for an RGB888 surface in about 0.15 ms for 574 x 468, a
+// quarter of what a plain loop here takes, and handles any other format.
+void copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int height) {
+    const int w = std::min(width, surface->w);
+    const int h = std::min(height, surface->h);
+    if (w <= 0 || h <= 0) return;
+    int scale = std::max(1, std::min(surface->w / width, surface->h / height));
+    if (surface->format->BytesPerPixel != 4) scale = 1;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const Uint32 format = surface->format->format;
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    const size_t pitch = static_cast<size_t>(surface->pitch);
+    if (scale == 1) {
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XBGR8888, pixels, width * 4, format, base,
+                          surface->pitch);
+    } else {
+        // Each canvas row is converted into the last line of its block,
+        // widened into the first, and the first copied to the others.
+        for (int y = 0; y < height; ++y) {
+            uint8_t* first = base + pitch * static_cast<size_t>(y * scale);
+            uint8_t* last = first + pitch * static_cast<size_t>(scale - 1);
+            SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_XBGR8888, pixels + static_cast<size_t>(y) * width,
+                              width * 4, format, last, surface->pitch);
+            widenRow(reinterpret_cast<const uint32_t*>(last), width, scale,
+                     reinterpret_cast<uint32_t*>(first));
+            for (int line = 1; line < scale; ++line)
+                std::memcpy(first + pitch * static_cast<size_t>(line), first,
+                            static_cast<size_t>(width * scale) * 4);
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+// --- The window thread -------------------------------------------------
+
+class WindowThread {
+public:
+    WindowThread(SDL_Window* sdlWindow, int scale, Uint32 wakeType)
+        : sdlWindow(sdlWindow), onWayland(std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
+        pointer.scale = scale;
+        pointer.window = sdlWindow;
+        pointer.wakeEventType = wakeType;
+        watchXPointer(sdlWindow, pointer);
+    }
+
+    ~WindowThread() { SDL_SetEventFilter(nullptr, nullptr); }
+
+    // Runs until closeWindow's quit event.
+    void run() {
+        for (;;) {
+            SDL_Event event;
+            const int wait = millisecondsToPresent(lastPresent);
+            if (wait == 0) {
+                present(false);
+                continue;
+            }
+            const int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
+            if (got == 0) continue;
+            if (!handle(event)) return;
+        }
+    }
+
+    // The whole canvas to the screen, now.
+    void presentCanvas() { present(true); }
+
+private:
+    // Shows what takePicture hands out; with nothing new, (forced) shows
+    // again what the surface holds. A window without a surface drops the
+    // picture.
+    void present(bool force) {
+        SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
+        lockWindow();
+        if (surface == nullptr) {
+            dropPicture();
+            unlockWindow();
+            return;
+        }
+        const Picture picture = takePicture();
+        if (picture.pixels != nullptr)
+            copyToSurface(surface, picture.pixels, picture.width, picture.height);
+        unlockWindow();
+        if (picture.pixels == nullptr && !force) return;
+        SDL_UpdateWindowSurface(sdlWindow);
+        lastPresent = Clock::now();
+    }
+
+    // False once the window is to be released.
+    bool handle(const SDL_Event& event) {
+        if (event.type == SDL_QUIT) {
+            checkWaylandDisplay(sdlWindow);
+            std::_Exit(0);
+        }
+        if (event.type == SDL_WINDOWEVENT) {
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::_Exit(0);
+            // On Wayland the title bar is libdecor's subsurface, drawn anew
+            // when the window is configured (shown, focused, scaled) and shown
+            // only with the window's next commit: a present after each change.
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || onWayland) present(true);
+            if (event.window.event == SDL_WINDOWEVENT_ENTER) pointer.standInRun = true;
+            if (event.window.event == SDL_WINDOWEVENT_MOVED)
+                accessibleWindowMoved(event.window.data1, event.window.data2);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                accessibleWindowFocused(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+            return true;
+        }
+        if (event.type == wakeEventType.load()) {
+            if (event.user.code == kClickCode)
+                clickFor(static_cast<int>(reinterpret_cast<intptr_t>(event.user.data1)),
+                         static_cast<int>(reinterpret_cast<intptr_t>(event.user.data2)));
+            return event.user.code != kQuitCode;
+        }
+        convertInput(event, pointer);
+        return true;
+    }
+
+    // The messages of a left click at (x, y) in game pixels, from the middle
+    // of that pixel's block, as the mouse makes them.
+    void clickFor(int x, int y) {
+        const int windowX = x * pointer.scale + pointer.scale / 2;
+        const int windowY = y * pointer.scale + pointer.scale / 2;
+        mouseMoved(pointer, windowX, windowY, pointer.held);
+        mouseButton(pointer, WM_LBUTTONDOWN, windowX, windowY, pointer.held | SDL_BUTTON_LMASK);
+        mouseButton(pointer, WM_LBUTTONUP, windowX, windowY, pointer.held & ~SDL_BUTTON_LMASK);
+    }
+
+    SDL_Window* sdlWindow;
+    const bool onWayland;
+    Clock::time_point lastPresent = Clock::now();
+    Pointer pointer;
+};
+
+// The program file's name without folder and extension.
+std::string programName() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string name = length > 0 ? std::string(path, static_cast<size_t>(length))
+                                  : std::string(program_invocation_name);
+    name = name.substr(name.find_last_of('/') + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+// --- Scale --------------------------------------------------------------
+
+// Xft.dpi in the X server's resources, as X11 desktops give their scale; 0
+// without it.
+double x11Dpi(Display* display) {
+    const char* resources = XResourceManagerString(display);
+    if (resources == nullptr) return 0;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    char* type = nullptr;
+    XrmValue value{};
+    double dpi = 0;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr)
+        dpi = std::strtod(value.addr, nullptr);
+    XrmDestroyDatabase(database);
+    return dpi;
+}
+
+// How many window units a game pixel takes in the hidden sdlWindow of width x
+// height units. On X11 a unit is a screen pixel, and the scale is the
+// desktop's, as large as fits on the screen. On Wayland SDL itself gives the
+// window the output's scale (pixels per unit, SDL_WINDOW_ALLOW_HIGHDPI), so
+// only a larger NOUGHTS_SCALE adds units. NOUGHTS_SCALE, when set, wins.
+int windowScale(SDL_Window* sdlWindow, int width, int height) {
+    int pixelWidth = width, pixelHeight = height;
+    SDL_GetWindowSizeInPixels(sdlWindow, &pixelWidth, &pixelHeight);
+    const int outputScale = std::max(1, pixelWidth / width);
+    if (const int wanted = scaleOverride(); wanted != 0) return std::max(1, wanted / outputScale);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 1;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(sdlWindow)), &usable) != 0)
+        usable.w = usable.h = 0;
+    return scaleForDpi(x11Dpi(info.info.x11.display), width, height, usable.w, usable.h);
+}
+
+// --- The icon -----------------------------------------------------------
+
+// The menu icon as the window's (_NET_WM_ICON on X11; Wayland takes the icon
+// of the desktop entry that matches the window's app id, "noughts").
+void setIcon(SDL_Window* sdlWindow) {
+    // Read only: SDL copies the pixels into the window's property.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(kWindowIconPixels), kWindowIconWidth, kWindowIconHeight, 32,
+        kWindowIconWidth * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(sdlWindow, surface);
+    SDL_FreeSurface(surface);
+}
+
+// The window thread, on SDL's video as startVideo left it: reports "" through
+// opened once the window is shown, or SDL's reason when it cannot be opened
+// (and then returns at once, SDL closed).
+void runWindowThread(int width, int height, WindowOpened opened) {
+    const Uint32 type = SDL_RegisterEvents(1);
+    SDL_Window* sdlWindow =
+        type == static_cast<Uint32>(-1)
+            ? nullptr
+            : SDL_CreateWindow(programName().c_str(), SDL_WINDOWPOS_UNDEFINED,
+                               SDL_WINDOWPOS_UNDEFINED, width, height,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (sdlWindow == nullptr) {
+        const std::string reason = SDL_GetError();
+        SDL_Quit();
+        opened.set_value(reason.empty() ? "no window" : reason);
+        return;
+    }
+    SDL_StopTextInput();  // key events only, and none routed through an input method
+    const int scale = windowScale(sdlWindow, width, height);
+    if (scale > 1) {
+        SDL_SetWindowSize(sdlWindow, width * scale, height * scale);
+        SDL_SetWindowPosition(sdlWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    setIcon(sdlWindow);
+    WindowThread thread(sdlWindow, scale, type);  // before the first pointer event
+    SDL_ShowWindow(sdlWindow);
+    thread.presentCanvas();  // the window is black from its first showing
+    int left = 0, top = 0;  // before the game can describe its first screen
+    SDL_GetWindowPosition(sdlWindow, &left, &top);
+    startAccessibility(programName().c_str(), width, height, left, top, scale,
+                       (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0);
+    wakeEventType.store(type);
+    opened.set_value("");
+    thread.run();
+    stopAccessibility();
+
+    SDL_DestroyWindow(sdlWindow);
+    SDL_Quit();
+}
+
+}  // namespace
+
+void wakeWindowThread() { pushEvent(kWakeCode); }
+
+void clickForAccessibility(int x, int y) {
+    const Uint32 type = wakeEventType.load();
+    if (type == 0) return;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.user.code = kClickCode;
+    event.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(x));
+    event.user.data2 = reinterpret_cast<void*>(static_cast<intptr_t>(y));
+    SDL_PushEvent(&event);
+}
+
+void openWindow(int width, int height, int) {
+    const std::string program = programName();
+    const std::string failure = startVideo(program);
+    if (!failure.empty()) cannotOpenWindow(program, failure);
+    startWindowThread(windowThread, runWindowThread, width, height, program);
+}
+
+void closeWindow() {
+    if (!windowThread.joinable()) return;
+    pushEvent(kQuitCode);
+    windowThread.join();
+    wakeEventType.store(0);
+}
+
+void sleepMilliseconds(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The screen reader's view of the window (atspi.h), for what changed.
+void describeScreen(const ScreenDescription* description) {
+    static DescriptionFilter changes;
+    if (description != nullptr && changes.passes(*description)) describeAccessibleScreen(*description);
+}

@@ -1,0 +1,302 @@
+// The web backend's accessible layer: each screen's description as transparent controls, a live region and a status over the canvas.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "access/described_screen.h"
+#include "platform.h"
+#include "web/web_backend.h"
+
+// The layer over the canvas that screen readers and the keyboard use: for
+// each control the game describes a transparent element at its rectangle (a
+// button, a choice with aria-pressed, or a cell of the board's grid), in
+// percentages of the window so that it follows the stage at any size. The
+// layer takes no pointer events: mouse, touch and pen reach the canvas as
+// ever. Pressing an element (Enter, Space, or a screen reader's click) sends
+// the game what a left click at its centre sends: a motion there, the left
+// button down, the left button up. Every key pressed on the layer reaches
+// the game as from the canvas. A polite live region says each announcement;
+// a hidden line holds what the screen reads (result, tally, whose move).
+EM_JS(void, webOpenLayer, (int width, int height), {
+    var web = Module.noughtsWeb;
+    var canvas = web.canvas;
+    var stage = document.getElementById('stage');
+    if (!stage) {
+        stage = document.createElement('div');
+        stage.id = 'stage';
+        canvas.replaceWith(stage);
+        stage.appendChild(canvas);
+    }
+    function make(tag, id, className) {
+        var element = document.createElement(tag);
+        if (id) element.id = id;
+        if (className) element.className = className;
+        return element;
+    }
+    var layer = make('div', 'controls');
+    var status = make('p', 'noughts-status', 'unseen');
+    var said = make('div', 'noughts-said', 'unseen');
+    said.setAttribute('role', 'status');
+    said.setAttribute('aria-live', 'polite');
+    stage.appendChild(layer);
+    stage.appendChild(status);
+    stage.appendChild(said);
+    canvas.setAttribute('role', 'img');
+    canvas.setAttribute('aria-label', 'Noughts & Crosses');
+    canvas.setAttribute('aria-describedby', status.id);
+    var L = web.layer = {element: layer, description: null, shape: "", byKey: {}, activeCell: 4,
+                         pointer: null};
+
+    function keyOf(c) {
+        return c.kind === 3 ? 'cell' + ((c.row - 1) * 3 + c.column - 1) : c.kind + ':' + c.name;
+    }
+    function percent(value, whole) { return (value * 100 / whole) + '%'; }
+    function cellIndex(element) { return +element.dataset.key.slice(4); }
+
+    // A new screen: its elements made afresh, in reading order; the focus,
+    // when it was on the layer, goes to the same control if the new screen
+    // has it, else to the board, a choice or the first control.
+    function rebuild(d) {
+        var focusedKey = layer.contains(document.activeElement) ? document.activeElement.dataset.key : null;
+        layer.replaceChildren();
+        L.byKey = {};
+        var groups = {}, rows = null;
+        d.controls.forEach(function(c) {
+            var element, parent = layer;
+            if (c.kind === 3) {
+                if (!rows) {
+                    var grid = make('div', "", 'part');
+                    grid.setAttribute('role', 'grid');
+                    grid.setAttribute('aria-label', 'Board');
+                    layer.appendChild(grid);
+                    rows = [0, 1, 2].map(function() {
+                        var row = make('div', "", 'part');
+                        row.setAttribute('role', 'row');
+                        grid.appendChild(row);
+                        return row;
+                    });
+                }
+                element = make('div', "", 'control');
+                element.setAttribute('role', 'gridcell');
+                parent = rows[c.row - 1];
+            } else {
+                element = make('button', "", 'control');
+                element.type = 'button';
+                if (c.kind === 2) {
+                    if (!groups[c.group]) {
+                        groups[c.group] = make('div', "", 'part');
+                        groups[c.group].setAttribute('role', 'group');
+                        groups[c.group].setAttribute('aria-label', c.group);
+                        layer.appendChild(groups[c.group]);
+                    }
+                    parent = groups[c.group];
+                }
+            }
+            element.dataset.key = keyOf(c);
+            element.style.left = percent(c.left, width);
+            element.style.top = percent(c.top, height);
+            element.style.width = percent(c.right - c.left + 1, width);
+            element.style.height = percent(c.bottom - c.top + 1, height);
+            parent.appendChild(element);
+            L.byKey[element.dataset.key] = element;
+        });
+        if (focusedKey === null) return;
+        var next = L.byKey[focusedKey] || (rows && L.byKey['cell' + L.activeCell]) ||
+                   layer.querySelector('[aria-pressed]') || layer.querySelector('.control');
+        (next || canvas).focus();
+    }
+
+    function overControl(x, y) {
+        var d = L.description;
+        return !!d && d.controls.some(function(c) {
+            return c.enabled && c.left <= x && x <= c.right && c.top <= y && y <= c.bottom;
+        });
+    }
+    // The hand over a control that a click would press.
+    function showCursor() {
+        canvas.style.cursor = L.pointer && overControl(L.pointer.x, L.pointer.y) ? 'pointer' : "";
+    }
+
+    web.describe = function(d) {
+        L.description = d;
+        var shape = d.screen + '|' + d.controls.map(keyOf).join(',');
+        if (shape !== L.shape) {
+            L.shape = shape;
+            rebuild(d);
+        }
+        // Only what has changed is written: each change reaches the page's accessibility tree.
+        function set(element, name, value) {
+            if (value === null) {
+                if (element.hasAttribute(name)) element.removeAttribute(name);
+            } else if (element.getAttribute(name) !== value) {
+                element.setAttribute(name, value);
+            }
+        }
+        d.controls.forEach(function(c) {
+            var element = L.byKey[keyOf(c)];
+            element.noughtsControl = c;
+            if (c.kind === 3) {
+                set(element, 'aria-label', c.label);
+                set(element, 'tabindex', cellIndex(element) === L.activeCell ? '0' : '-1');
+            } else {
+                set(element, 'aria-label', c.name);
+            }
+            if (c.kind === 2) set(element, 'aria-pressed', c.chosen ? 'true' : 'false');
+            set(element, 'aria-disabled', c.enabled ? null : 'true');
+        });
+        var reads = [d.result, d.tallyWords, d.toMove].filter(function(words) { return words !== ""; });
+        var reading = reads.map(function(words) {
+            return '.!?'.indexOf(words.charAt(words.length - 1)) >= 0 ? words : words + '.';
+        }).join(' ');
+        if (status.textContent !== reading) status.textContent = reading;
+        if (d.said !== "") {
+            var words = make('p');
+            words.textContent = d.said;
+            said.replaceChildren(words);
+        }
+        showCursor();
+    };
+
+    function press(element) {
+        var c = element.noughtsControl;
+        if (!c || !c.enabled) return;
+        var x = (c.left + c.right) >> 1, y = (c.top + c.bottom) >> 1;
+        web.input(0x0200, x, y, 0, 0, 0);
+        web.input(0x0201, x, y, 0, 4, 0);
+        web.input(0x0202, x, y, 0, 0, 0);
+    }
+    function moveInBoard(element, keyCode) {
+        var index = cellIndex(element), row = (index / 3) | 0, column = index % 3;
+        if (keyCode === 37) column = Math.max(column - 1, 0);
+        else if (keyCode === 39) column = Math.min(column + 1, 2);
+        else if (keyCode === 38) row = Math.max(row - 1, 0);
+        else if (keyCode === 40) row = Math.min(row + 1, 2);
+        else if (keyCode === 36) column = 0;
+        else if (keyCode === 35) column = 2;
+        else return false;
+        L.byKey['cell' + (row * 3 + column)].focus();
+        return true;
+    }
+    function onKey(event) {
+        var down = event.type === 'keydown';
+        web.key(down ? 0x0100 : 0x0101, event);
+        var element = event.target;
+        if (!element.dataset || !element.dataset.key) return;
+        if (event.keyCode === 13 || event.keyCode === 32) {
+            event.preventDefault();  // pressed here, not by the button's own click
+            if (down && !event.repeat) press(element);
+        } else if (down && element.getAttribute('role') === 'gridcell' && moveInBoard(element, event.keyCode)) {
+            event.preventDefault();
+        }
+    }
+    web.listen('keydown', onKey, undefined, layer);
+    web.listen('keyup', onKey, undefined, layer);
+    // Only assistive technology clicks here: the pointer goes through to the canvas.
+    web.listen('click', function(event) {
+        var element = event.target.closest('[data-key]');
+        if (element) press(element);
+    }, undefined, layer);
+    web.listen('focusin', function(event) {
+        var element = event.target;
+        if (element.getAttribute('role') !== 'gridcell') return;
+        L.activeCell = cellIndex(element);
+        Object.keys(L.byKey).forEach(function(key) {
+            if (key.slice(0, 4) === 'cell') L.byKey[key].tabIndex = key === element.dataset.key ? 0 : -1;
+        });
+    }, undefined, layer);
+    function trackPointer(event) {
+        var box = canvas.getBoundingClientRect();
+        L.pointer = box.width > 0 && box.height > 0 && event.type !== 'pointerleave' ?
+            {x: Math.floor((event.clientX - box.left) * width / box.width),
+             y: Math.floor((event.clientY - box.top) * height / box.height)} : null;
+        showCursor();
+    }
+    web.listen('pointermove', trackPointer);
+    web.listen('pointerleave', trackPointer);
+});
+
+// Hands the page the game's description of the screen, as JSON.
+EM_JS(void, webDescribe, (const char* json), {
+    var web = Module.noughtsWeb;
+    if (web && !web.closed && web.describe) web.describe(JSON.parse(UTF8ToString(json)));
+});
+
+void openPageLayer(int width, int height) { webOpenLayer(width, height); }
+
+namespace {
+
+// text as a JSON string, quotes included.
+void appendJson(std::string& out, const char* text) {
+    out += '"';
+    for (const char* c = text; *c != '\0'; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += *c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += *c;
+        }
+    }
+    out += '"';
+}
+
+void appendField(std::string& out, const char* name, int value) {
+    out += '"';
+    out += name;
+    out += "\":";
+    out += std::to_string(value);
+    out += ',';
+}
+
+}  // namespace
+
+// The layer over the canvas follows each description (webOpenLayer). Most
+// messages are motions that change nothing described, and say nothing: the
+// layer is left alone for them.
+void describeScreen(const ScreenDescription* d) {
+    if (!pageWindowOpen()) return;
+    static DescriptionFilter changes;
+    if (!changes.passes(*d)) return;
+    std::string json = "{";
+    appendField(json, "screen", d->screen);
+    json += "\"controls\":[";
+    for (int i = 0; i < describedCount(*d); ++i) {
+        const DescribedControl& c = d->controls[i];
+        json += i == 0 ? "{" : ",{";
+        appendField(json, "kind", c.kind);
+        appendField(json, "left", c.left);
+        appendField(json, "top", c.top);
+        appendField(json, "right", c.right);
+        appendField(json, "bottom", c.bottom);
+        appendField(json, "chosen", c.chosen);
+        appendField(json, "enabled", c.enabled);
+        appendField(json, "row", c.row);
+        appendField(json, "column", c.column);
+        appendField(json, "content", c.content);
+        json += "\"group\":";
+        appendJson(json, c.group);
+        json += ",\"name\":";
+        appendJson(json, c.name);
+        if (c.kind == ControlCell) {
+            json += ",\"label\":";
+            appendJson(json, cellLabel(c).c_str());
+        }
+        json += '}';
+    }
+    json += "],\"tallyWords\":";
+    appendJson(json, d->tallyWords);
+    json += ",\"result\":";
+    appendJson(json, d->result);
+    json += ",\"toMove\":";
+    appendJson(json, d->toMove);
+    json += ",\"said\":";
+    appendJson(json, d->announcement);
+    json += '}';
+    webDescribe(json.c_str());
+}

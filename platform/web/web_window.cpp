@@ -1,0 +1,211 @@
+// The web backend: the window is a <canvas> in the page, the game blocks through Asyncify.
+//
+// Implements:
+// - openWindow: the page's canvas #noughts at width x height, black, focused,
+//   the page titled with the program's name; its input (web_input.cpp) and
+//   its layer of controls (web_layer.cpp).
+// - waitForMessage (input_queue.cpp): the queue's wait unwinds the game's
+//   stack and is resumed by the event that fills the queue, never by polling.
+// - Presents under the present rule (present_rule.cpp), each one
+//   putImageData of the whole canvas: never inside a batch, at once after
+//   endBatch, otherwise within 16 ms of a change; no animation frame loop, and
+//   no timer while nothing waits to be shown.
+// - sleepMilliseconds: the game sleeps until a browser timer resumes it; the
+//   page goes on collecting input meanwhile.
+// - closeWindow (Escape, the game's close buttons, the entry function's end):
+//   the stage around the canvas gives way to one line saying the game has ended, with a link
+//   that starts it again; the line that told how to begin goes.
+// The page has no close box, no caption bar and no minimise box.
+#include <emscripten.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "backend.h"
+#include "core/canvas.h"
+#include "platform.h"
+#include "window/present_rule.h"
+#include "web/web_backend.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point lastPresent;
+bool windowOpen = false;
+
+}  // namespace
+
+// --- The page's side ------------------------------------------------------
+
+// The page's record of the window (Module.noughtsWeb): the canvas, its
+// picture, the game's waiter and the present's timer.
+EM_JS(void, webOpenWindow, (int width, int height), {
+    var canvas = document.getElementById('noughts');
+    var context = canvas.getContext('2d', {alpha: false});
+    canvas.width = width;
+    canvas.height = height;
+    canvas.tabIndex = 0;
+    document.title = 'noughts';
+    Module.noughtsWeb = {
+        canvas: canvas, context: context, image: context.createImageData(width, height),
+        waiter: null, checkQueued: false, timer: 0, closed: false, listeners: [],
+        presents: 0, presentMilliseconds: 0,
+        input: function(kind, x, y, keyCode, flags, wheel) {
+            Module._webInput(kind, x, y, keyCode, flags, wheel);
+        }
+    };
+});
+
+// The black window is on the page: the mark that the load time is taken from.
+EM_JS(void, webWindowShown, (), { performance.mark('noughts-window-open'); });
+
+// The game is about to wait for a message: its stack unwinds until the page
+// resumes it.
+EM_JS(void, webWaitForInput, (), {
+    Asyncify.handleSleep(function(wakeUp) { Module.noughtsWeb.waiter = wakeUp; });
+});
+
+// A message was queued: a waiting game resumes once the page's handler is done.
+EM_JS(void, webInputQueued, (), {
+    var web = Module.noughtsWeb;
+    if (!web || web.waiter === null) return;
+    var wakeUp = web.waiter;
+    web.waiter = null;
+    queueMicrotask(wakeUp);
+});
+
+// A present may be due: the page asks the present rule as soon as the game's
+// code has returned to it, and again by a timer while one is pending.
+EM_JS(void, webPresentMayBeDue, (), {
+    var web = Module.noughtsWeb;
+    if (!web || web.checkQueued || web.closed) return;
+    web.checkQueued = true;
+    queueMicrotask(function check() {
+        web.checkQueued = false;
+        clearTimeout(web.timer);
+        web.timer = 0;
+        if (web.closed) return;
+        for (;;) {
+            var wait = Module._webMillisecondsToPresent();
+            if (wait < 0) return;
+            if (wait > 0) {
+                web.timer = setTimeout(check, wait);
+                return;
+            }
+            var start = performance.now();
+            Module._webPresent();
+            web.presentMilliseconds += performance.now() - start;
+            web.presents += 1;
+        }
+    });
+});
+
+// Copies width x height pixels of 0x00BBGGRR at pixels into the canvas, opaque.
+EM_JS(void, webShow, (const uint32_t* pixels, int width, int height), {
+    var web = Module.noughtsWeb;
+    if (web.image.width !== width || web.image.height !== height)
+        web.image = web.context.createImageData(width, height);
+    var to = new Int32Array(web.image.data.buffer);
+    var from = HEAP32.subarray(pixels >> 2, (pixels >> 2) + width * height);
+    for (var i = 0; i < from.length; ++i) to[i] = from[i] | 0xFF000000;
+    web.context.putImageData(web.image, 0, 0);
+});
+
+// The canvas goes; one line and a link to start again take its place, and the
+// line that told how to begin goes too.
+EM_JS(void, webCloseWindow, (), {
+    var web = Module.noughtsWeb;
+    if (!web || web.closed) return;
+    web.closed = true;
+    clearTimeout(web.timer);
+    web.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2], l[3]); });
+    var ended = document.createElement('p');
+    ended.id = 'ended';
+    ended.appendChild(document.createTextNode('The game has ended. '));
+    var again = document.createElement('a');
+    again.href = location.pathname + location.search;
+    again.textContent = 'Play again';
+    ended.appendChild(again);
+    var stage = document.getElementById('stage') || web.canvas;
+    var hadFocus = stage.contains(document.activeElement);
+    stage.replaceWith(ended);
+    // The line under the game told how to begin; nothing is left to begin.
+    var hint = document.getElementById('hint');
+    if (hint) hint.remove();
+    if (hadFocus) again.focus();  // the keyboard goes on from the way back in
+});
+
+// --- Called by the page ----------------------------------------------------
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int webMillisecondsToPresent() { return millisecondsToPresent(lastPresent); }
+
+EMSCRIPTEN_KEEPALIVE void webPresent() {
+    lockWindow();
+    const Picture picture = takePicture();
+    if (picture.pixels != nullptr) webShow(picture.pixels, picture.width, picture.height);
+    unlockWindow();
+    if (picture.pixels != nullptr) lastPresent = Clock::now();
+}
+
+// The page has one thread, so the input queue's lock does nothing and its
+// condition variable is the page's event wait. The build links these in
+// place of the C library's (-Wl,--wrap).
+int __wrap_pthread_cond_wait(pthread_cond_t*, pthread_mutex_t*) {
+    webWaitForInput();
+    return 0;
+}
+
+int __wrap_pthread_cond_signal(pthread_cond_t*) {
+    webInputQueued();
+    return 0;
+}
+
+// The C library's memcpy hands every copy of 512 bytes or more to JavaScript
+// (copyWithin), which costs more than the copy for a picture row: a
+// setup-screen message copies 468 of them. This file is built with bulk
+// memory, so that such a copy is one wasm memory.copy here. Linked in place
+// of memcpy (-Wl,--wrap).
+void* __real_memcpy(void* to, const void* from, size_t size);
+
+void* __wrap_memcpy(void* to, const void* from, size_t size) {
+    if (size < 512) return __real_memcpy(to, from, size);
+    return __builtin_memcpy(to, from, size);
+}
+
+}  // extern "C"
+
+// --- platform.h and present_rule.h ------------------------------------------
+
+bool pageWindowOpen() { return windowOpen; }
+
+void wakeWindowThread() {
+    if (windowOpen) webPresentMayBeDue();
+}
+
+void openWindow(int width, int height, int) {
+    resetPresents(width, height);
+    setWorkingTarget(nullptr);
+    webOpenWindow(width, height);
+    openPageInput();
+    openPageLayer(width, height);
+    windowOpen = true;
+    lockWindow();
+    const Canvas& canvas = windowCanvas();
+    webShow(canvas.pixels.data(), canvas.width, canvas.height);  // black from the start
+    unlockWindow();
+    lastPresent = Clock::now();
+    webWindowShown();
+}
+
+void closeWindow() {
+    if (!windowOpen) return;
+    windowOpen = false;
+    webCloseWindow();
+}
+
+void sleepMilliseconds(int milliseconds) { emscripten_sleep(static_cast<unsigned>(milliseconds)); }

@@ -1,0 +1,28 @@
+// The Win32 window's UI Automation provider: what win32_window.cpp hands it, and what the tests reach.
+#pragma once
+
+#include "windows/uia_declarations.h"
+
+// WM_GETOBJECT on the window thread, at scale client pixels per game pixel:
+// the provider for lParam UiaRootObjectId, made on the first ask; false for
+// any other object id or where uiautomationcore.dll is missing.
+bool answerAutomation(HWND hwnd, WPARAM wParam, LPARAM lParam, int scale, LRESULT& result);
+
+// From the game thread: what the screen shows now (copied); the window
+// thread applies it at its next applyAutomation.
+void describeForAutomation(const ScreenDescription& description);
+
+// On the window thread: the scale now, and the latest description applied
+// with its announcements, if one waits.
+void applyAutomation(HWND hwnd, int scale);
+
+// On the window thread before the window goes: clients are let go.
+void releaseAutomation(HWND hwnd);
+
+// For the tests: the window's root provider, as WM_GETOBJECT answers it
+// (the caller releases it); null before the window exists.
+IRawElementProviderSimple* automationRoot();
+
+// For the tests: raise notifications with call in place of
+// uiautomationcore.dll's UiaRaiseNotificationEvent; null: look it up again.
+void raiseNotificationsWith(UiaRaiseNotificationEventCall call);

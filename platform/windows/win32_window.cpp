@@ -1,0 +1,389 @@
+// The Win32 window backend: a window thread with its own message loop, the input queue and the presents.
+//
+// Implements:
+// - openWindow: a window thread that registers a class without CS_DBLCLKS and
+//   creates a shown, black window whose client area is exactly width x height
+//   (caption, close box and minimise box; no resizing, no maximising),
+//   captioned with the program file's name; if it cannot, one line on stderr
+//   and exit status 1.
+// - The close box (WM_CLOSE, Alt+F4 included): exit status 0 at once, from the
+//   window thread, whatever the game thread is doing. So is a WM_CLOSE from
+//   another program (Task Manager's End task, taskkill without /F).
+// - The window lost from outside: another program cannot destroy it
+//   (DestroyWindow works only on the thread that made it), but a WM_QUIT
+//   posted to it or a WM_DESTROY sent to it ends its message loop, and the
+//   session can end (WM_ENDSESSION). Nothing can be shown any more then, as
+//   when the X display goes away: one line on stderr and exit status 1 at once.
+// - waitForMessage: a queue of at most 63 messages in order of arrival, filled
+//   straight from the mouse and key messages with Windows' own numbers and
+//   virtual-key codes; WM_SYSKEYDOWN/WM_SYSKEYUP arrive as WM_KEYDOWN/WM_KEYUP;
+//   a key message carries the last pointer position; the game thread blocks
+//   on a condition variable.
+// - Whole-number scaling: per-monitor DPI aware (the manifest in app/), the
+//   client area is s times width x height for the monitor's DPI (96 per unit
+//   of scale, or NOUGHTS_SCALE), each canvas pixel shown as an s x s block
+//   and mouse positions divided by s; WM_DPICHANGED rescales.
+// - Presents through SetDIBitsToDevice (StretchDIBits when scaled): never inside a batch; at once after
+//   endBatch; otherwise 16 ms after the last present at the latest, with a
+//   timer armed only while a change waits; WM_PAINT shows the picture again.
+// - sleepMilliseconds on the calling thread; closeWindow joins the thread.
+// Does not implement: more than one window, resizing, text input, the
+// horizontal wheel and the extra mouse buttons.
+
+#include "backend.h"
+#include "access/described_screen.h"
+#include "window/input_queue.h"
+#include "platform.h"
+#include "window/present_rule.h"
+#include "window/input_message.h"
+#include "windows/win32_names.h"
+#include "windows/win32_size.h"
+#include "window/window_scale.h"
+#include "windows/win32_uia.h"
+#include "window/window_thread.h"
+#include "windows/windows_api.h"  // after our headers: its macros take over some of their names
+#include "windows/gdi_bitmap.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr wchar_t kClassName[] = L"noughts window";
+constexpr UINT_PTR kPresentTimer = 1;
+constexpr int kIconId = 1;  // the icon resource linked into the program
+
+// Posted to the window by the game thread.
+constexpr UINT kWakeMessage = WM_APP;      // a present may be due
+constexpr UINT kQuitMessage = WM_APP + 1;  // closeWindow: release the window and stop
+constexpr UINT kDescribedMessage = WM_APP + 2;  // a screen description waits (win32_uia.h)
+
+// Null while no window thread runs.
+std::atomic<HWND> windowHandle{nullptr};
+std::thread windowThread;
+
+// Called from the game thread, with or without the window lock held.
+void post(UINT message) {
+    const HWND hwnd = windowHandle.load();
+    if (hwnd != nullptr) PostMessageW(hwnd, message, 0, 0);
+}
+
+// --- The window thread's own state --------------------------------------
+
+// The last pointer position and button state, client pixels.
+InputMessage lastPointer;
+// The picture on screen, as 0x00RRGGBB for the DIB.
+std::vector<uint32_t> frame;
+int frameWidth = 0;
+int frameHeight = 0;
+// Client pixels per game pixel; the game's window size.
+int scale = 1;
+int gameWidth = 0;
+int gameHeight = 0;
+Clock::time_point lastPresent;
+bool timerArmed = false;
+
+// A mouse message: position from lParam (client pixels, then game pixels)
+// unless given, buttons and modifiers from the MK_* flags.
+InputMessage mouseMessage(uint16_t kind, WPARAM wParam, int x, int y) {
+    const unsigned flags = GET_KEYSTATE_WPARAM(wParam);
+    InputMessage message;
+    message.kind = kind;
+    message.x = toInt16(toGamePixels(x, scale));
+    message.y = toInt16(toGamePixels(y, scale));
+    message.ctrl = (flags & MK_CONTROL) != 0;
+    message.shift = (flags & MK_SHIFT) != 0;
+    message.leftButton = (flags & MK_LBUTTON) != 0;
+    message.middleButton = (flags & MK_MBUTTON) != 0;
+    message.rightButton = (flags & MK_RBUTTON) != 0;
+    lastPointer = message;
+    return message;
+}
+
+// A key message at the last pointer position, with the key-data bits of lParam.
+InputMessage keyMessage(bool down, WPARAM wParam, LPARAM lParam) {
+    InputMessage message = lastPointer;
+    message.kind = down ? WM_KEYDOWN : WM_KEYUP;
+    message.wheel = 0;
+    message.keyCode = static_cast<uint8_t>(wParam & 0xFF);
+    message.scanCode = static_cast<uint8_t>((lParam >> 16) & 0xFF);
+    message.extended = (lParam & (1 << 24)) != 0;
+    message.previousDown = (lParam & (1 << 30)) != 0;
+    message.ctrl = GetKeyState(VK_CONTROL) < 0;
+    message.shift = GetKeyState(VK_SHIFT) < 0;
+    return message;
+}
+
+// --- Presents -----------------------------------------------------------
+
+// 0x00BBGGRR canvas pixels to the DIB's 0x00RRGGBB.
+void convert(const uint32_t* pixels, size_t count) {
+    frame.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t c = pixels[i];
+        frame[i] = (c & 0x0000FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
+    }
+}
+
+void blit(HDC dc) {
+    if (frame.empty()) return;
+    const BITMAPINFO info = topDownBitmapInfo(frameWidth, frameHeight);
+    if (scale == 1) {
+        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(frameWidth), static_cast<DWORD>(frameHeight),
+                          0, 0, 0, static_cast<UINT>(frameHeight), frame.data(), &info,
+                          DIB_RGB_COLORS);
+        return;
+    }
+    // COLORONCOLOR repeats whole pixels: a whole-number stretch makes blocks.
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, 0, 0, frameWidth * scale, frameHeight * scale, 0, 0, frameWidth, frameHeight,
+                  frame.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+// Takes what takePicture hands out into frame. False when there is nothing new.
+bool takeFrame() {
+    lockWindow();
+    const Picture picture = takePicture();
+    if (picture.pixels != nullptr) {
+        convert(picture.pixels, static_cast<size_t>(picture.width) * picture.height);
+        frameWidth = picture.width;
+        frameHeight = picture.height;
+    }
+    unlockWindow();
+    return picture.pixels != nullptr;
+}
+
+void present(HWND hwnd) {
+    if (!takeFrame()) return;
+    if (HDC dc = GetDC(hwnd)) {
+        blit(dc);
+        ReleaseDC(hwnd, dc);
+    }
+    lastPresent = Clock::now();
+}
+
+// Presents what is due and arms the timer for what will be; the timer runs
+// only while a change waits to be shown.
+void schedule(HWND hwnd) {
+    int wait = millisecondsToPresent(lastPresent);
+    if (wait == 0) {
+        present(hwnd);
+        wait = millisecondsToPresent(lastPresent);
+    }
+    if (wait < 0) {
+        if (timerArmed) KillTimer(hwnd, kPresentTimer);
+        timerArmed = false;
+    } else if (!timerArmed) {
+        timerArmed = SetTimer(hwnd, kPresentTimer, static_cast<UINT>(std::max(wait, 1)), nullptr) != 0;
+    }
+}
+
+// Ends the program with that status at once: no destructor or handler of the
+// game runs, whatever its thread holds.
+[[noreturn]] void exitAtOnce(UINT status) {
+    TerminateProcess(GetCurrentProcess(), status);
+    ExitProcess(status);
+}
+
+// Set by closeWindow before it stops the window thread: any other end of the
+// message loop means the window was lost.
+std::atomic<bool> closing{false};
+
+// The program file's name, set by openWindow, for the line written when the
+// window is lost.
+char programNameForLoss[256] = "noughts";
+
+[[noreturn]] void windowLost(const char* how) {
+    std::fprintf(stderr, "%s: lost the window (%s)\n", programNameForLoss, how);
+    std::fflush(stderr);
+    exitAtOnce(1);
+}
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+            queueMessage(mouseMessage(static_cast<uint16_t>(message), wParam,
+                                      static_cast<short>(LOWORD(lParam)),
+                                      static_cast<short>(HIWORD(lParam))));
+            return 0;
+        case WM_MOUSEWHEEL: {
+            POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            ScreenToClient(hwnd, &point);  // the wheel comes in screen pixels
+            InputMessage wheel =
+                mouseMessage(static_cast<uint16_t>(message), wParam, point.x, point.y);
+            wheel.wheel = static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(wParam));
+            queueMessage(wheel);
+            return 0;
+        }
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            queueMessage(keyMessage(message == WM_KEYDOWN, wParam, lParam));
+            return 0;
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            // Alt combinations reach the game too, and Windows still acts on
+            // them (Alt+F4 closes, Alt+Space opens the window menu).
+            queueMessage(keyMessage(message == WM_SYSKEYDOWN, wParam, lParam));
+            break;
+        case WM_CLOSE:
+            exitAtOnce(0);
+        case WM_ENDSESSION:
+            if (wParam) windowLost("the session ends");
+            return 0;
+        case kWakeMessage:
+            schedule(hwnd);
+            return 0;
+        case WM_TIMER:
+            if (wParam != kPresentTimer) break;
+            KillTimer(hwnd, kPresentTimer);
+            timerArmed = false;
+            schedule(hwnd);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // WM_PAINT covers the whole client area
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another DPI: Windows' suggested place,
+            // then the client area for the new scale.
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            scale = scaleOfWindow(hwnd, HIWORD(wParam), gameWidth, gameHeight);
+            applyAutomation(hwnd, scale);
+            fitClientArea(hwnd, gameWidth * scale, gameHeight * scale);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        }
+        case WM_PAINT: {
+            takeFrame();  // outside a batch the latest picture, inside it the last one shown
+            PAINTSTRUCT paint;
+            if (HDC dc = BeginPaint(hwnd, &paint)) {
+                blit(dc);
+                EndPaint(hwnd, &paint);
+            }
+            lastPresent = Clock::now();
+            schedule(hwnd);
+            return 0;
+        }
+        case kDescribedMessage:
+            applyAutomation(hwnd, scale);
+            return 0;
+        case WM_GETOBJECT:
+            if (LRESULT provider = 0; answerAutomation(hwnd, wParam, lParam, scale, provider)) return provider;
+            break;
+        case kQuitMessage:
+            releaseAutomation(hwnd);
+            DestroyWindow(hwnd);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Creates the window with a client area of exactly width x height, or says why not.
+HWND createWindow(int width, int height, std::string& failure) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = 0;  // no CS_DBLCLKS: a quick second click is a second button-down
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconId));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = kClassName;
+    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        failure = lastErrorText("RegisterClassExW");
+        return nullptr;
+    }
+    RECT frameRect{0, 0, width, height};
+    AdjustWindowRectEx(&frameRect, kWindowStyle, FALSE, 0);
+    HWND hwnd = CreateWindowExW(0, kClassName, programName().c_str(), kWindowStyle, CW_USEDEFAULT,
+                                CW_USEDEFAULT, frameRect.right - frameRect.left,
+                                frameRect.bottom - frameRect.top, nullptr, nullptr, instance, nullptr);
+    if (hwnd == nullptr) {
+        failure = lastErrorText("CreateWindowExW");
+        return nullptr;
+    }
+    scale = scaleOfWindow(hwnd, windowDpi(hwnd), width, height);
+    fitClientArea(hwnd, width * scale, height * scale);
+    return hwnd;
+}
+
+// The window thread: reports "" through opened once the window is shown, or
+// the reason when it cannot be opened (and then returns at once).
+void runWindowThread(int width, int height, WindowOpened opened) {
+    gameWidth = width;
+    gameHeight = height;
+    std::string failure;
+    HWND hwnd = createWindow(width, height, failure);
+    if (hwnd == nullptr) {
+        opened.set_value(failure.empty() ? "no window" : failure);
+        return;
+    }
+    lastPresent = Clock::now() - kPresentInterval;
+    takeFrame();  // black: the canvas as openWindow made it
+    windowHandle.store(hwnd);
+    ShowWindow(hwnd, SW_SHOW);
+    UpdateWindow(hwnd);
+    opened.set_value("");
+
+    MSG message;
+    BOOL got;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (!closing.load()) windowLost(got < 0 ? "GetMessageW failed" : "its message loop was ended");
+    windowHandle.store(nullptr);
+    timerArmed = false;
+}
+
+}  // namespace
+
+void wakeWindowThread() { post(kWakeMessage); }
+
+void openWindow(int width, int height, int) {
+    const std::string program = narrow(programName());
+    std::snprintf(programNameForLoss, sizeof programNameForLoss, "%s", program.c_str());
+    startWindowThread(windowThread, runWindowThread, width, height, program);
+}
+
+void closeWindow() {
+    if (!windowThread.joinable()) return;
+    closing.store(true);
+    post(kQuitMessage);
+    windowThread.join();
+}
+
+void sleepMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(std::max(milliseconds, 0))); }
+
+// For UI Automation clients (win32_uia.h), for what changed.
+void describeScreen(const ScreenDescription* description) {
+    static DescriptionFilter changes;
+    if (description == nullptr || !changes.passes(*description)) return;
+    describeForAutomation(*description);
+    post(kDescribedMessage);
+}
