@@ -16,6 +16,13 @@ string(APPEND NOUGHTS_PICTURE_NAMES " and ${noughts_last_picture}")
 configure_file(LICENSE ${noughts_windows_files}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(dist/README-windows.txt ${noughts_windows_files}/README.txt @ONLY NEWLINE_STYLE CRLF)
 
+# The program's version resource and manifest take the version (app/noughts.rc).
+configure_file(app/noughts.manifest.in ${noughts_windows_files}/noughts.manifest @ONLY)
+set_source_files_properties(app/noughts.rc PROPERTIES
+  COMPILE_DEFINITIONS "NOUGHTS_VERSION=${NOUGHTS_VERSION};NOUGHTS_VERSION_COMMAS=${NOUGHTS_VERSION_COMMAS}"
+  INCLUDE_DIRECTORIES ${noughts_windows_files}
+  OBJECT_DEPENDS ${noughts_windows_files}/noughts.manifest)
+
 install(TARGETS noughts RUNTIME DESTINATION .)
 foreach(file IN LISTS NOUGHTS_GAME_FILES)
   cmake_path(GET file PARENT_PATH folder)

@@ -27,9 +27,8 @@ $got
 and not:
 $expected"
 
-# DOS times hold even seconds only.
-commit_time="$(git -C "$source" log -1 --format=%ct)"
-date="$(TZ=UTC0 date -d "@$((commit_time / 2 * 2))" +%Y%m%d.%H%M%S)"
+# zipinfo shows each entry's exact time, from its extra field (DOS times hold even seconds only).
+date="$(TZ=UTC0 date -d "@$(git -C "$source" log -1 --format=%ct)" +%Y%m%d.%H%M%S)"
 odd="$(unzip -Z -T "$zip" | awk -v date="$date" '$1 ~ /^[-d]/ && $7 != date')"
 [ -z "$odd" ] || fail "entries not dated $date (the last commit, in UTC):
 $odd"
