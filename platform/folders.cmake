@@ -1,6 +1,5 @@
 # The platform's folders and what each one's code may include, written once: the build's header
 # views and the seam tests both read this table.
-include_guard(GLOBAL)
 
 set(platform_folders core window access headless posix linux windows web)
 
