@@ -27,7 +27,8 @@
 //   mouse message.
 // - Presents: never inside a batch; at once after endBatch; otherwise a
 //   change shows within 16 ms, at most one present per 16 ms; none while
-//   nothing changed. Neither thread wakes while nothing happens.
+//   nothing changed. Each copies and updates only the rectangles that
+//   changed (SDL_UpdateWindowSurfaceRects), a whole-window change as one. Neither thread wakes while nothing happens.
 // - sleepMilliseconds on the calling thread; closeWindow joins the thread.
 // Does not implement: more than one window, resizing, text input, the
 // horizontal wheel and the extra mouse buttons.
@@ -99,40 +100,58 @@ void widenRow(const uint32_t* row, int width, int scale, uint32_t* line) {
     for (int x = 0; x < width; ++x) std::fill_n(line + x * scale, scale, row[x]);
 }
 
-// Copies width x height pixels of 0x00BBGGRR into the surface, clipped, each
-// as a block of the whole number of surface pixels that fits (nearest
-// neighbour: every pixel of a block is the canvas pixel). SDL's converter
-// swaps red and blue for an RGB888 surface in about 0.15 ms for 574 x 468, a
-// quarter of what a plain loop here takes, and handles any other format.
-void copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int height) {
-    const int w = std::min(width, surface->w);
-    const int h = std::min(height, surface->h);
-    if (w <= 0 || h <= 0) return;
-    int scale = std::max(1, std::min(surface->w / width, surface->h / height));
-    if (surface->format->BytesPerPixel != 4) scale = 1;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+// The surface pixels per canvas pixel for a canvas of width x height: the
+// whole number of them that fits, 1 for a surface of another pixel size.
+int surfaceScale(const SDL_Surface* surface, int width, int height) {
+    if (surface->format->BytesPerPixel != 4 || width <= 0 || height <= 0) return 1;
+    return std::max(1, std::min(surface->w / width, surface->h / height));
+}
+
+// Copies the rectangles of a width x height picture of 0x00BBGGRR into the
+// surface, clipped to it, each canvas pixel as a block of scale x scale
+// surface pixels (nearest neighbour: every pixel of a block is the canvas
+// pixel). rects gets the surface's rectangles that changed; returns their
+// count. SDL's converter swaps red and blue for an RGB888 surface in about
+// 0.15 ms for 574 x 468, a quarter of what a plain loop here takes, and
+// handles any other format.
+int copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int height,
+                  const ChangedArea& changed, SDL_Rect* rects) {
+    const int scale = surfaceScale(surface, width, height);
+    const int w = std::min(width, surface->w / scale);
+    const int h = std::min(height, surface->h / scale);
+    if (w <= 0 || h <= 0) return 0;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return 0;
     const Uint32 format = surface->format->format;
     auto* base = static_cast<uint8_t*>(surface->pixels);
     const size_t pitch = static_cast<size_t>(surface->pitch);
-    if (scale == 1) {
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XBGR8888, pixels, width * 4, format, base,
-                          surface->pitch);
-    } else {
-        // Each canvas row is converted into the last line of its block,
-        // widened into the first, and the first copied to the others.
-        for (int y = 0; y < height; ++y) {
-            uint8_t* first = base + pitch * static_cast<size_t>(y * scale);
-            uint8_t* last = first + pitch * static_cast<size_t>(scale - 1);
-            SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_XBGR8888, pixels + static_cast<size_t>(y) * width,
-                              width * 4, format, last, surface->pitch);
-            widenRow(reinterpret_cast<const uint32_t*>(last), width, scale,
-                     reinterpret_cast<uint32_t*>(first));
-            for (int line = 1; line < scale; ++line)
-                std::memcpy(first + pitch * static_cast<size_t>(line), first,
-                            static_cast<size_t>(width * scale) * 4);
+    int count = 0;
+    for (int i = 0; i < changed.count; ++i) {
+        const CanvasRect& r = changed.rects[i];
+        const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+        const int right = std::min(r.right, w), bottom = std::min(r.bottom, h);
+        if (left >= right || top >= bottom) continue;
+        const int span = right - left;
+        const uint32_t* from = pixels + static_cast<size_t>(top) * width + left;
+        uint8_t* to = base + pitch * static_cast<size_t>(top * scale) + static_cast<size_t>(left * scale) * 4;
+        if (scale == 1) {
+            SDL_ConvertPixels(span, bottom - top, SDL_PIXELFORMAT_XBGR8888, from, width * 4, format, to,
+                              surface->pitch);
+        } else {
+            // Each canvas row is converted into the last line of its block,
+            // widened into the first, and the first copied to the others.
+            for (int y = top; y < bottom; ++y, from += width, to += pitch * static_cast<size_t>(scale)) {
+                uint8_t* last = to + pitch * static_cast<size_t>(scale - 1);
+                SDL_ConvertPixels(span, 1, SDL_PIXELFORMAT_XBGR8888, from, width * 4, format, last,
+                                  surface->pitch);
+                widenRow(reinterpret_cast<const uint32_t*>(last), span, scale, reinterpret_cast<uint32_t*>(to));
+                for (int line = 1; line < scale; ++line)
+                    std::memcpy(to + pitch * static_cast<size_t>(line), to, static_cast<size_t>(span * scale) * 4);
+            }
         }
+        rects[count++] = {left * scale, top * scale, span * scale, (bottom - top) * scale};
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return count;
 }
 
 // --- The window thread -------------------------------------------------
@@ -168,9 +187,10 @@ public:
     void presentCanvas() { present(true); }
 
 private:
-    // Shows what takePicture hands out; with nothing new, (forced) shows
-    // again what the surface holds. A window without a surface drops the
-    // picture.
+    // Shows what takePicture hands out, copying only what changed since the
+    // last picture; with nothing new, (forced) shows again what the surface
+    // holds. A new surface (SDL makes one when the window's size changes)
+    // gets the whole picture. A window without a surface drops the picture.
     void present(bool force) {
         SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
         lockWindow();
@@ -179,12 +199,36 @@ private:
             unlockWindow();
             return;
         }
-        const Picture picture = takePicture();
-        if (picture.pixels != nullptr)
-            copyToSurface(surface, picture.pixels, picture.width, picture.height);
+        const bool newSurface = surface != shownSurface || surface->w != shownWidth || surface->h != shownHeight;
+        Picture picture = takePicture();
+        SDL_Rect rects[kMaxChangedRects];
+        int count = 0;
+        bool whole = false;
+        if (picture.pixels != nullptr) {
+            if (newSurface) {
+                picture.changed = {};
+                addChange(picture.changed, {0, 0, picture.width, picture.height});
+            }
+            whole = picture.changed.count == 1 && picture.changed.rects[0].left == 0 &&
+                    picture.changed.rects[0].top == 0 && picture.changed.rects[0].right == picture.width &&
+                    picture.changed.rects[0].bottom == picture.height;
+            count = copyToSurface(surface, picture.pixels, picture.width, picture.height, picture.changed, rects);
+            shownSurface = surface;
+            shownWidth = surface->w;
+            shownHeight = surface->h;
+        }
         unlockWindow();
-        if (picture.pixels == nullptr && !force) return;
-        SDL_UpdateWindowSurface(sdlWindow);
+        if (picture.pixels == nullptr) {
+            if (!force) return;
+            // The screen shows what the surface holds; a new one holds nothing yet.
+            if (newSurface) markForPresent({0, 0, 1 << 16, 1 << 16});
+            whole = true;
+        }
+        if (whole) {
+            SDL_UpdateWindowSurface(sdlWindow);
+        } else if (count > 0) {
+            SDL_UpdateWindowSurfaceRects(sdlWindow, rects, count);
+        }
         lastPresent = Clock::now();
     }
 
@@ -229,6 +273,10 @@ private:
     }
 
     SDL_Window* sdlWindow;
+    // The surface the last picture went into, and its size.
+    SDL_Surface* shownSurface = nullptr;
+    int shownWidth = 0;
+    int shownHeight = 0;
     const bool onWayland;
     Clock::time_point lastPresent = Clock::now();
     Pointer pointer;

@@ -7,7 +7,7 @@
 // - waitForMessage (input_queue.cpp): the queue's wait unwinds the game's
 //   stack and is resumed by the event that fills the queue, never by polling.
 // - Presents under the present rule (present_rule.cpp), each one
-//   putImageData of the whole canvas: never inside a batch, at once after
+//   putImageData of the rectangles that changed: never inside a batch, at once after
 //   endBatch, otherwise within 16 ms of a change; no animation frame loop, and
 //   no timer while nothing waits to be shown.
 // - sleepMilliseconds: the game sleeps until a browser timer resumes it; the
@@ -103,16 +103,35 @@ EM_JS(void, webPresentMayBeDue, (), {
     });
 });
 
-// Copies width x height pixels of 0x00BBGGRR at pixels into the canvas, opaque.
-EM_JS(void, webShow, (const uint32_t* pixels, int width, int height), {
+// Copies the rectangle of w x h pixels at (left, top) of the width x height
+// picture of 0x00BBGGRR at pixels into the canvas, opaque: into the page's
+// copy of the picture, then that rectangle of it onto the canvas
+// (putImageData's dirty rectangle).
+EM_JS(void, webShow, (const uint32_t* pixels, int width, int height, int left, int top, int w, int h), {
     var web = Module.noughtsWeb;
     if (web.image.width !== width || web.image.height !== height)
         web.image = web.context.createImageData(width, height);
     var to = new Int32Array(web.image.data.buffer);
-    var from = HEAP32.subarray(pixels >> 2, (pixels >> 2) + width * height);
-    for (var i = 0; i < from.length; ++i) to[i] = from[i] | 0xFF000000;
-    web.context.putImageData(web.image, 0, 0);
+    var from = HEAP32;
+    for (var y = top; y < top + h; ++y) {
+        var at = y * width + left;
+        var source = (pixels >> 2) + at;
+        for (var i = 0; i < w; ++i) to[at + i] = from[source + i] | 0xFF000000;
+    }
+    web.context.putImageData(web.image, 0, 0, left, top, w, h);
 });
+
+namespace {
+
+// The picture's changed rectangles onto the canvas.
+void showChanges(const Picture& picture) {
+    for (int i = 0; i < picture.changed.count; ++i) {
+        const CanvasRect& r = picture.changed.rects[i];
+        webShow(picture.pixels, picture.width, picture.height, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+}
+
+}  // namespace
 
 // The canvas goes; one line and a link to start again take its place, and the
 // line that told how to begin goes too.
@@ -147,7 +166,7 @@ EMSCRIPTEN_KEEPALIVE int webMillisecondsToPresent() { return millisecondsToPrese
 EMSCRIPTEN_KEEPALIVE void webPresent() {
     lockWindow();
     const Picture picture = takePicture();
-    if (picture.pixels != nullptr) webShow(picture.pixels, picture.width, picture.height);
+    if (picture.pixels != nullptr) showChanges(picture);
     unlockWindow();
     if (picture.pixels != nullptr) lastPresent = Clock::now();
 }
@@ -196,7 +215,7 @@ void openWindow(int width, int height, int) {
     windowOpen = true;
     lockWindow();
     const Canvas& canvas = windowCanvas();
-    webShow(canvas.pixels.data(), canvas.width, canvas.height);  // black from the start
+    webShow(canvas.pixels.data(), canvas.width, canvas.height, 0, 0, canvas.width, canvas.height);  // black from the start
     unlockWindow();
     lastPresent = Clock::now();
     webWindowShown();
