@@ -107,15 +107,77 @@ int surfaceScale(const SDL_Surface* surface, int width, int height) {
     return std::max(1, std::min(surface->w / width, surface->h / height));
 }
 
+// The surface pixel for a canvas pixel, for the surface formats whose pixels
+// are 32-bit words of 8-bit red, green and blue; false for any other.
+bool wordMask(Uint32 format, bool& swapped) {
+    switch (format) {
+    case SDL_PIXELFORMAT_XRGB8888:
+    case SDL_PIXELFORMAT_ARGB8888: swapped = true; return true;
+    case SDL_PIXELFORMAT_XBGR8888:
+    case SDL_PIXELFORMAT_ABGR8888: swapped = false; return true;
+    default: return false;
+    }
+}
+
+// A canvas pixel in the surface's word: red and blue swapped, or as it is.
+inline uint32_t surfaceWord(uint32_t c, bool swapped) {
+    return swapped ? (c & 0xFF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16 : c & 0xFFFFFFu;
+}
+
+// Copies into the surface the canvas pixels of r that differ from its blocks
+// (their top-left pixels), which hold the picture shown last: in each row
+// the span from the first to the last that differs, each pixel as its block.
+// Returns the rectangle of those spans (empty when nothing differs).
+CanvasRect copyDifferences(SDL_Surface* surface, const uint32_t* pixels, int width, int scale, bool swapped,
+                           const CanvasRect& r) {
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    const size_t pitch = static_cast<size_t>(surface->pitch);
+    CanvasRect found{r.right, r.bottom, r.left, r.top};
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * width;
+        auto* line = reinterpret_cast<uint32_t*>(base + pitch * static_cast<size_t>(y * scale));
+        auto differs = [&](int x) { return ((line[static_cast<size_t>(x) * scale] ^ surfaceWord(row[x], swapped)) & 0xFFFFFFu) != 0; };
+        // Most rows of a change are alike at both ends: the whole row is
+        // compared in one sweep without a branch, and only one that differs
+        // is searched for its ends.
+        uint32_t any = 0;
+        if (scale == 1) {
+            for (int x = r.left; x < r.right; ++x) any |= (line[x] ^ surfaceWord(row[x], swapped)) & 0xFFFFFFu;
+        } else {
+            for (int x = r.left; x < r.right; ++x)
+                any |= (line[static_cast<size_t>(x) * scale] ^ surfaceWord(row[x], swapped)) & 0xFFFFFFu;
+        }
+        if (any == 0) continue;
+        int first = r.left;
+        while (!differs(first)) ++first;
+        int last = r.right;
+        while (!differs(last - 1)) --last;
+        if (scale == 1) {
+            for (int x = first; x < last; ++x) line[x] = surfaceWord(row[x], swapped);
+        } else {
+            for (int x = first; x < last; ++x) std::fill_n(line + static_cast<size_t>(x) * scale, scale, surfaceWord(row[x], swapped));
+            for (int dy = 1; dy < scale; ++dy)
+                std::memcpy(reinterpret_cast<uint8_t*>(line) + pitch * dy + static_cast<size_t>(first * scale) * 4,
+                            line + static_cast<size_t>(first) * scale, static_cast<size_t>((last - first) * scale) * 4);
+        }
+        found.left = std::min(found.left, first);
+        found.right = std::max(found.right, last);
+        found.top = std::min(found.top, y);
+        found.bottom = y + 1;
+    }
+    return found;
+}
+
 // Copies the rectangles of a width x height picture of 0x00BBGGRR into the
-// surface, clipped to it, each canvas pixel as a block of scale x scale
+// surface, clipped to it, and of those only the pixels that differ from what
+// it holds unless copyAll, each canvas pixel as a block of scale x scale
 // surface pixels (nearest neighbour: every pixel of a block is the canvas
 // pixel). rects gets the surface's rectangles that changed; returns their
 // count. SDL's converter swaps red and blue for an RGB888 surface in about
 // 0.15 ms for 574 x 468, a quarter of what a plain loop here takes, and
 // handles any other format.
 int copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int height,
-                  const ChangedArea& changed, SDL_Rect* rects) {
+                  const ChangedArea& changed, bool copyAll, SDL_Rect* rects) {
     const int scale = surfaceScale(surface, width, height);
     const int w = std::min(width, surface->w / scale);
     const int h = std::min(height, surface->h / scale);
@@ -124,12 +186,21 @@ int copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int h
     const Uint32 format = surface->format->format;
     auto* base = static_cast<uint8_t*>(surface->pixels);
     const size_t pitch = static_cast<size_t>(surface->pitch);
+    bool swapped = false;
+    const bool comparable = !copyAll && wordMask(format, swapped);
     int count = 0;
     for (int i = 0; i < changed.count; ++i) {
-        const CanvasRect& r = changed.rects[i];
-        const int left = std::max(r.left, 0), top = std::max(r.top, 0);
-        const int right = std::min(r.right, w), bottom = std::min(r.bottom, h);
-        if (left >= right || top >= bottom) continue;
+        CanvasRect r = changed.rects[i];
+        r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h)};
+        if (r.left >= r.right || r.top >= r.bottom) continue;
+        if (comparable) {
+            // A figure drawn again as it was, such as a button's outline, needs no copy.
+            r = copyDifferences(surface, pixels, width, scale, swapped, r);
+            if (r.left >= r.right) continue;
+            rects[count++] = {r.left * scale, r.top * scale, (r.right - r.left) * scale, (r.bottom - r.top) * scale};
+            continue;
+        }
+        const int left = r.left, top = r.top, right = r.right, bottom = r.bottom;
         const int span = right - left;
         const uint32_t* from = pixels + static_cast<size_t>(top) * width + left;
         uint8_t* to = base + pitch * static_cast<size_t>(top * scale) + static_cast<size_t>(left * scale) * 4;
@@ -212,7 +283,9 @@ private:
             whole = picture.changed.count == 1 && picture.changed.rects[0].left == 0 &&
                     picture.changed.rects[0].top == 0 && picture.changed.rects[0].right == picture.width &&
                     picture.changed.rects[0].bottom == picture.height;
-            count = copyToSurface(surface, picture.pixels, picture.width, picture.height, picture.changed, rects);
+            // A whole-window change is one whole copy, as it always was.
+            count = copyToSurface(surface, picture.pixels, picture.width, picture.height, picture.changed,
+                                  newSurface || whole, rects);
             shownSurface = surface;
             shownWidth = surface->w;
             shownHeight = surface->h;
@@ -224,7 +297,8 @@ private:
             if (newSurface) markForPresent({0, 0, 1 << 16, 1 << 16});
             whole = true;
         }
-        if (whole) {
+        // A forced present shows the whole surface again, whatever changed.
+        if (whole || force) {
             SDL_UpdateWindowSurface(sdlWindow);
         } else if (count > 0) {
             SDL_UpdateWindowSurfaceRects(sdlWindow, rects, count);

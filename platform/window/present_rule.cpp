@@ -43,6 +43,12 @@ void collectChanges() {
 
 void takeSnapshot() {
     collectChanges();
+    if (snapshot.size() != window.pixels.size()) {
+        // Made the first time a batch needs it: most games never do.
+        snapshot.assign(window.pixels.size(), 0);
+        sinceSnapshot = {};
+        addChange(sinceSnapshot, wholeWindow());
+    }
     for (int i = 0; i < sinceSnapshot.count; ++i) {
         const CanvasRect& r = sinceSnapshot.rects[i];
         for (int y = r.top; y < r.bottom; ++y) {
@@ -91,7 +97,7 @@ void endBatch() {
 void resetPresents(int width, int height) {
     std::lock_guard<std::mutex> lock(windowMutex);
     canvasResize(window, width, height);
-    snapshot.assign(window.pixels.size(), 0);
+    std::vector<uint32_t>().swap(snapshot);
     dirty = inBatch = flushRequested = snapshotHeld = false;
     window.changed = sinceShown = sinceSnapshot = snapshotChanged = {};
     addChange(sinceShown, wholeWindow());

@@ -129,15 +129,24 @@ InputMessage keyMessage(bool down, WPARAM wParam, LPARAM lParam) {
 // The rectangles of frame that the last takeFrame brought up to date.
 ChangedArea frameChanged;
 
-// The rectangle of 0x00BBGGRR canvas pixels into frame as the DIB's 0x00RRGGBB.
-void convert(const uint32_t* pixels, const CanvasRect& r) {
+// The rectangle of 0x00BBGGRR canvas pixels into frame as the DIB's
+// 0x00RRGGBB; the part of it where frame's pixels changed (all of it with all).
+CanvasRect convert(const uint32_t* pixels, const CanvasRect& r, bool all) {
+    CanvasRect changed{r.right, r.bottom, r.left, r.top};
     for (int y = r.top; y < r.bottom; ++y) {
         const size_t at = static_cast<size_t>(y) * frameWidth;
         for (int x = r.left; x < r.right; ++x) {
             const uint32_t c = pixels[at + x];
-            frame[at + x] = (c & 0x0000FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
+            const uint32_t pixel = (c & 0x0000FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
+            if (!all && frame[at + x] == pixel) continue;
+            frame[at + x] = pixel;
+            changed.left = std::min(changed.left, x);
+            changed.right = std::max(changed.right, x + 1);
+            changed.top = std::min(changed.top, y);
+            changed.bottom = y + 1;
         }
     }
+    return changed;
 }
 
 // The rectangle of frame onto the client area, each pixel a scale x scale
@@ -163,7 +172,9 @@ void blit(HDC dc, const CanvasRect& r) {
 void blitWhole(HDC dc) { blit(dc, {0, 0, frameWidth, frameHeight}); }
 
 // Takes what takePicture hands out into frame: only its changed rectangles,
-// or all of it into a frame of another size. False when there is nothing new.
+// and of those only the pixels that differ from frame's (a whole-window change
+// as one whole copy), or all of it into a frame of another size. False when
+// there is nothing new.
 bool takeFrame() {
     lockWindow();
     Picture picture = takePicture();
@@ -175,8 +186,13 @@ bool takeFrame() {
             picture.changed = {};
             addChange(picture.changed, {0, 0, frameWidth, frameHeight});
         }
-        for (int i = 0; i < picture.changed.count; ++i) convert(picture.pixels, picture.changed.rects[i]);
-        frameChanged = picture.changed;
+        frameChanged = {};
+        for (int i = 0; i < picture.changed.count; ++i) {
+            const CanvasRect& r = picture.changed.rects[i];
+            const bool whole = r.left == 0 && r.top == 0 && r.right == frameWidth && r.bottom == frameHeight;
+            const CanvasRect changed = convert(picture.pixels, r, whole);
+            if (changed.left < changed.right) frameChanged.rects[frameChanged.count++] = changed;
+        }
     }
     unlockWindow();
     return picture.pixels != nullptr;
