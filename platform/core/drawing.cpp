@@ -12,17 +12,8 @@
 #include "core/picture_cache.h"
 #include "platform.h"
 #include "core/png.h"
+#include "core/read_file.h"
 #include "core/text.h"
-
-#ifdef _WIN32
-#include "windows/windows_api.h"  // after our headers: its macros take over some of their names
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
 
 namespace {
 
@@ -51,58 +42,6 @@ std::string localPath(const char* path) {
         if (c == '\\') c = '/';
     return local;
 }
-
-// Reads the whole file into bytes, which keeps its capacity between calls.
-// Only a regular file of at most kMaxPictureBytes is read. Nothing else at
-// the path makes the load wait: a FIFO, a device or a socket is opened
-// without blocking (or not at all) and refused before any read, as are a
-// directory, a symlink loop and a file the program may not read.
-#ifdef _WIN32
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open at all.
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info{};
-    LARGE_INTEGER size{};
-    bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && GetFileSizeEx(file, &size) &&
-              size.QuadPart >= 0 && static_cast<unsigned long long>(size.QuadPart) <= kMaxPictureBytes;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        size_t got = 0;
-        while (ok && got < bytes.size()) {
-            DWORD part = 0;
-            const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - got, 1u << 30));
-            ok = ReadFile(file, bytes.data() + got, want, &part, nullptr) && part > 0;
-            got += part;
-        }
-    }
-    CloseHandle(file);
-    return ok;
-}
-#else
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file < 0) return false;
-    struct stat info {};
-    bool ok = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-              static_cast<unsigned long long>(info.st_size) <= kMaxPictureBytes;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(info.st_size));
-        size_t got = 0;
-        while (ok && got < bytes.size()) {
-            const ssize_t part = read(file, bytes.data() + got, bytes.size() - got);
-            if (part < 0 && errno == EINTR) continue;
-            ok = part > 0;  // a file cut short while it is read is refused
-            if (ok) got += static_cast<size_t>(part);
-        }
-    }
-    close(file);
-    return ok;
-}
-#endif
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The web backend's input: the canvas's pointer events (mouse, touch and pen alike) and key events as the game's messages.
 //
 // Positions are canvas pixels at whatever size the page shows the canvas; a
-// tap is a motion, a left press and a left release; a key message carries the
+// tap is a motion, a left press and a left release (at the centre of the
+// control whose touch area it lands in, when it misses every control); a key message carries the
 // last pointer position. Escape counts wherever the focus is on the page.
 // Right clicks open no menu, and the wheel and the arrow keys do not scroll
 // the page while the canvas has focus. Does not implement: scan codes, the
@@ -47,16 +48,18 @@ EM_JS(void, webOpenInput, (), {
                ((buttons & 4) ? 8 : 0) | ((buttons & 2) ? 16 : 0);
     }
     // Canvas pixels, also when the page shows the canvas scaled.
-    // buttons: those held, when not the event's own.
-    function send(kind, event, keyCode, extra, wheel, buttons) {
+    function position(event) {
         var box = canvas.getBoundingClientRect();
-        var x = 0, y = 0;
-        if (event.clientX !== undefined && box.width > 0 && box.height > 0) {
-            x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
-            y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
-        }
+        if (event.clientX === undefined || box.width <= 0 || box.height <= 0) return {x: 0, y: 0};
+        return {x: Math.floor((event.clientX - box.left) * canvas.width / box.width),
+                y: Math.floor((event.clientY - box.top) * canvas.height / box.height)};
+    }
+    // buttons: those held, when not the event's own; at: the canvas pixel,
+    // when not the event's own.
+    function send(kind, event, keyCode, extra, wheel, buttons, at) {
+        var p = at || position(event);
         if (buttons === undefined) buttons = event.buttons === undefined ? 0 : event.buttons;
-        web.input(kind, x, y, keyCode, flags(event, buttons) | extra, wheel);
+        web.input(kind, p.x, p.y, keyCode, flags(event, buttons) | extra, wheel);
     }
     function listen(type, handler, options, target) {
         target = target || canvas;
@@ -68,9 +71,14 @@ EM_JS(void, webOpenInput, (), {
     // release. Only the first finger counts: another one touching the screen
     // meanwhile sends nothing. Touch and pen get no implicit capture, so that, as for
     // the mouse, nothing comes while the pointer is off the canvas.
+    // A finger is wider than a small control: a touch that misses every
+    // control but lands within one's touch area (web.reach, the layer's) is
+    // that control's press at its centre, motion, press and release all
+    // there, and the finger's moves until it lifts send nothing.
     var downKinds = [0x0201, 0x0207, 0x0204];
     var upKinds = [0x0202, 0x0208, 0x0205];
     var buttonBits = [1, 4, 2];
+    var reached = null;  // {id, at}: the touch held on a control's touch area
     function onCanvas(event) {
         var box = canvas.getBoundingClientRect();
         return event.clientX >= box.left && event.clientX < box.right &&
@@ -78,11 +86,30 @@ EM_JS(void, webOpenInput, (), {
     }
     // A press or release of event.button, whether it came as pointerdown,
     // pointerup or, with another button held, as pointermove.
-    function button(event) {
+    function button(event, at) {
         var bit = buttonBits[event.button];
         if (bit === undefined || !onCanvas(event)) return;
         var pressed = (event.buttons & bit) !== 0;
-        send(pressed ? downKinds[event.button] : upKinds[event.button], event, 0, 0, 0);
+        send(pressed ? downKinds[event.button] : upKinds[event.button], event, 0, 0, 0, undefined, at);
+    }
+    // The browser's own click follows a tap, where the finger was, after the
+    // game has handled it: when the press replaced what was there (Close
+    // ends the game, and the way to start again takes the canvas's place),
+    // that click would land on the newcomer. The next click within a second
+    // of a tap's end is dropped.
+    function swallowClick() {
+        var timer = 0;
+        function done() {
+            window.removeEventListener('click', swallow, true);
+            clearTimeout(timer);
+        }
+        function swallow(event) {
+            event.preventDefault();
+            event.stopPropagation();
+            done();
+        }
+        window.addEventListener('click', swallow, true);
+        timer = setTimeout(done, 1000);
     }
     listen('pointerdown', function(event) {
         if (!event.isPrimary) return;
@@ -90,17 +117,30 @@ EM_JS(void, webOpenInput, (), {
         if (event.pointerType !== 'mouse' && canvas.hasPointerCapture(event.pointerId))
             canvas.releasePointerCapture(event.pointerId);
         canvas.focus();
-        if (event.pointerType !== 'mouse' && event.button === 0 && onCanvas(event))
-            send(0x0200, event, 0, 0, 0, 0);  // the motion there, no button held yet
-        button(event);
+        reached = null;
+        if (event.pointerType !== 'mouse' && event.button === 0 && onCanvas(event)) {
+            var p = position(event), box = canvas.getBoundingClientRect();
+            var at = web.reach ? web.reach(p.x, p.y, box.width / canvas.width) : null;
+            if (at) reached = {id: event.pointerId, at: at};
+            send(0x0200, event, 0, 0, 0, 0, at);  // the motion there, no button held yet
+        }
+        button(event, reached && reached.at);
     });
     listen('pointermove', function(event) {
         if (!event.isPrimary || !onCanvas(event)) return;
+        if (reached && reached.id === event.pointerId) return;
         if (event.button !== -1) button(event);
         else send(0x0200, event, 0, 0, 0);
     });
     listen('pointerup', function(event) {
-        if (event.isPrimary) button(event);
+        if (!event.isPrimary) return;
+        var at = reached && reached.id === event.pointerId ? reached.at : null;
+        reached = null;
+        button(event, at);
+        if (event.pointerType !== 'mouse') swallowClick();
+    });
+    listen('pointercancel', function(event) {
+        if (reached && reached.id === event.pointerId) reached = null;
     });
     listen('contextmenu', function(event) { event.preventDefault(); });
     listen('wheel', function(event) {

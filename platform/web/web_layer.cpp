@@ -14,7 +14,8 @@
 // button, a choice with aria-pressed, or a cell of the board's grid), in
 // percentages of the window so that it follows the stage at any size. The
 // layer takes no pointer events: mouse, touch and pen reach the canvas as
-// ever. Pressing an element (Enter, Space, or a screen reader's click) sends
+// ever; for touch and pen it gives each control a touch area of 44 CSS
+// pixels each way at least (web.reach, which web_input.cpp asks). Pressing an element (Enter, Space, or a screen reader's click) sends
 // the game what a left click at its centre sends: a motion there, the left
 // button down, the left button up. Every key pressed on the layer reaches
 // the game as from the canvas. A polite live region says each announcement;
@@ -114,6 +115,43 @@ EM_JS(void, webOpenLayer, (int width, int height), {
             return c.enabled && c.left <= x && x <= c.right && c.top <= y && y <= c.bottom;
         });
     }
+    // A control's touch area: its rectangle grown evenly to at least least
+    // pixels each way (never past the window's edges, shifted inward there).
+    function touchArea(c, least) {
+        function span(from, to, whole) {
+            var grow = Math.max(least - (to + 1 - from), 0) / 2;
+            var low = from - grow, high = to + 1 + grow;
+            if (low < 0) { high -= low; low = 0; }
+            if (high > whole) { low -= high - whole; high = whole; }
+            return [Math.max(low, 0), high];
+        }
+        var across = span(c.left, c.right, width), down = span(c.top, c.bottom, height);
+        return {left: across[0], right: across[1], top: down[0], bottom: down[1]};
+    }
+    // Where a touch or a pen at window pixel (x, y) presses, when a finger's
+    // width from a control: the centre of the control whose touch area (44
+    // CSS pixels each way at least, scale CSS pixels to a window pixel) holds
+    // the point and whose rectangle is nearest; null when the point is on a
+    // control itself (it presses what a mouse would press there) or near none.
+    web.reach = function(x, y, scale) {
+        var d = L.description;
+        if (!d || !(scale > 0)) return null;
+        var px = x + 0.5, py = y + 0.5, least = 44 / scale, best = null, nearest = Infinity;
+        for (var i = 0; i < d.controls.length; ++i) {
+            var c = d.controls[i];
+            if (c.left <= x && x <= c.right && c.top <= y && y <= c.bottom) return null;
+            var area = touchArea(c, least);
+            if (px < area.left || px > area.right || py < area.top || py > area.bottom) continue;
+            var dx = Math.max(c.left - px, 0, px - (c.right + 1));
+            var dy = Math.max(c.top - py, 0, py - (c.bottom + 1));
+            if (dx * dx + dy * dy < nearest) {
+                nearest = dx * dx + dy * dy;
+                best = c;
+            }
+        }
+        return best && {x: (best.left + best.right) >> 1, y: (best.top + best.bottom) >> 1};
+    };
+
     // The hand over a control that a click would press.
     function showCursor() {
         canvas.style.cursor = L.pointer && overControl(L.pointer.x, L.pointer.y) ? 'pointer' : "";

@@ -2,8 +2,8 @@
 //
 // Implements:
 // - openWindow: the page's canvas #noughts at width x height, black, focused,
-//   the page titled with the program's name; its input (web_input.cpp) and
-//   its layer of controls (web_layer.cpp).
+//   its input (web_input.cpp) and its layer of controls (web_layer.cpp); the
+//   page keeps its own title, the game's name.
 // - waitForMessage (input_queue.cpp): the queue's wait unwinds the game's
 //   stack and is resumed by the event that fills the queue, never by polling.
 // - Presents under the present rule (present_rule.cpp), each one
@@ -48,11 +48,10 @@ EM_JS(void, webOpenWindow, (int width, int height), {
     canvas.width = width;
     canvas.height = height;
     canvas.tabIndex = 0;
-    document.title = 'noughts';
     Module.noughtsWeb = {
         canvas: canvas, context: context, image: context.createImageData(width, height),
         waiter: null, checkQueued: false, timer: 0, closed: false, listeners: [],
-        presents: 0, presentMilliseconds: 0,
+        presents: 0, presentMilliseconds: 0, presentEnd: 0,
         input: function(kind, x, y, keyCode, flags, wheel) {
             Module._webInput(kind, x, y, keyCode, flags, wheel);
         }
@@ -97,7 +96,8 @@ EM_JS(void, webPresentMayBeDue, (), {
             }
             var start = performance.now();
             Module._webPresent();
-            web.presentMilliseconds += performance.now() - start;
+            web.presentEnd = performance.now();
+            web.presentMilliseconds += web.presentEnd - start;
             web.presents += 1;
         }
     });

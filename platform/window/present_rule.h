@@ -15,10 +15,8 @@
 
 constexpr auto kPresentInterval = std::chrono::milliseconds(16);
 
-// Provided by each window backend: wakes its window thread, where a present
-// may now be due. Called from the game thread, with or without the window
-// lock held; does nothing while no window thread runs.
-void wakeWindowThread();
+// The rule wakes the backend's window thread with wakeWindowThread (backend.h)
+// when a present may be due.
 
 // Game thread, in openWindow before the window thread starts: a black canvas
 // of width x height, no batch, nothing waiting to be shown.

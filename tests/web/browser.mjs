@@ -10,11 +10,13 @@ const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
                 '.data': 'application/octet-stream', '.woff': 'font/woff', '.png': 'image/png',
                 '.webmanifest': 'application/manifest+json', '.json': 'application/json'};
 
-// Serves dir on 127.0.0.1 at a free port; resolves to {url, close}.
-export function serve(dir) {
+// Serves dir on 127.0.0.1 at a free port, as a plain static host does (each
+// file's type, nothing else), under the path base; resolves to {url, close}.
+export function serve(dir, {base = '/'} = {}) {
   const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
+    const whole = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const name = whole.startsWith(base) ? '/' + whole.slice(base.length) : null;
+    const file = name === null ? '' : path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
     if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end();
       return;
@@ -23,7 +25,7 @@ export function serve(dir) {
     fs.createReadStream(file).pipe(response);
   });
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve({
-    url: `http://127.0.0.1:${server.address().port}/`,
+    url: `http://127.0.0.1:${server.address().port}${base}`,
     close: () => new Promise(done => { server.closeAllConnections(); server.close(done); }),
   })));
 }

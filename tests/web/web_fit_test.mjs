@@ -135,3 +135,82 @@ test('on HiDPI screens every game pixel is one block of whole device pixels', as
     await page.close();
   }
 });
+
+test('on a 320-pixel phone, upright and turned, every control takes a tap anywhere within 44 CSS pixels of it', async () => {
+  const small = {width: 320, height: 568, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+  for (const viewport of [small, {...small, width: 568, height: 320, isLandscape: true}]) {
+    const name = `${viewport.width} x ${viewport.height}`;
+    const page = await g.startGame(web.chromium.browser, web.server.url, {viewport});
+    const canvasBox = () => page.evaluate(() => {
+      const r = document.getElementById('noughts').getBoundingClientRect();
+      return {left: r.left, top: r.top, scale: r.width / 574};
+    });
+    const box = await canvasBox();
+    // A control's touch area in window pixels: its rectangle grown evenly to
+    // 44 CSS pixels each way, moved inward at the window's edges.
+    const least = 44 / box.scale;
+    const span = (low, high, whole) => {
+      const grow = Math.max(least - (high + 1 - low), 0) / 2;
+      let [from, to] = [low - grow, high + 1 + grow];
+      if (from < 0) [from, to] = [0, to - from];
+      if (to > whole) [from, to] = [from - (to - whole), whole];
+      return [from, to];
+    };
+    const area = r => {
+      const [left, right] = span(r.left, r.right, 574), [top, bottom] = span(r.top, r.bottom, 468);
+      return {left, right, top, bottom};
+    };
+    const within = (a, x, y) => a.left <= x && x <= a.right && a.top <= y && y <= a.bottom;
+    // Taps at the corners and edges of each control's touch area (2 CSS
+    // pixels inside), where no other control's area or rectangle is: each
+    // presses that control at its centre, or, on the control itself, the
+    // pixel tapped, as a mouse would.
+    const tapAround = async (r, others, {once = false} = {}) => {
+      const a = area(r), inset = 2 / box.scale;
+      assert.ok(a.right - a.left >= least - 0.01 && a.bottom - a.top >= least - 0.01, `${name}: area too small`);
+      // On whole CSS pixels, as the touch screen sends them.
+      const whole = (at, from) => (Math.round(from + at * box.scale) - from) / box.scale;
+      const xs = [a.left + inset, (a.left + a.right) / 2, a.right - inset].map(x => whole(x, box.left));
+      const ys = [a.top + inset, (a.top + a.bottom) / 2, a.bottom - inset].map(y => whole(y, box.top));
+      const points = xs.flatMap(x => ys.map(y => [x, y])).filter(([x, y]) =>
+        !(x === xs[1] && y === ys[1]) && !others.some(o => within(area(o), x, y) || within(o, x, y)));
+      if (once) points.splice(1);
+      assert.ok(points.length > 0, `${name}: no point of ${JSON.stringify(r)} is its own`);
+      for (const [x, y] of points) {
+        const from = (await g.recordedMessages(page)).length;
+        await page.touchscreen.tap(box.left + x * box.scale, box.top + y * box.scale);
+        await settle(page);
+        const messages = await messagesSince(page, from);
+        const where = `${name}: a tap at ${x.toFixed(1)}, ${y.toFixed(1)} near ${JSON.stringify(r)}`;
+        if (g.holds(r, Math.floor(x), Math.floor(y))) {
+          expectTap(messages, [Math.floor(x), Math.floor(y)], where);
+          assert.ok(g.holds(r, messages[0][1], messages[0][2]), `${where}: left the control`);
+        } else {
+          assert.deepEqual(messages.map(m => m.slice(0, 3)), [0x200, 0x201, 0x202].map(kind => [kind, ...g.centre(r)]),
+                           `${where}: not a press at its centre`);
+        }
+      }
+    };
+
+    await g.toSetup(page, {touch: true});
+    const setup = [g.kSetupClose, g.kStart, g.kEasy, g.kHard, g.kYou, g.kComputer, g.kCircle, g.kCross];
+    // Start first, while it does nothing; the choices; then Start, once.
+    for (const r of [g.kStart, g.kEasy, g.kHard, g.kYou, g.kComputer, g.kCircle, g.kCross])
+      await tapAround(r, setup.filter(o => o !== r));
+    await tapAround(g.kStart, setup.filter(o => o !== g.kStart), {once: true});
+    assert.notEqual(g.readBoard(await g.shot(page)), '', `${name}: Start did not start the game`);
+    const game = [g.kBack, g.kGameClose, g.kRestart, g.kNextGame, ...g.kCells];
+    for (const r of [g.kRestart, g.kNextGame, ...g.kCells]) await tapAround(r, game.filter(o => o !== r));
+    await tapAround(g.kBack, game.filter(o => o !== g.kBack), {once: true});
+
+    // Close, tapped beside it, ends the game; the browser's click after the
+    // tap does not follow the way to start again that takes its place.
+    await page.evaluate(() => { window.noughtsSameVisit = true; });
+    await tapAround(g.kSetupClose, setup.filter(o => o !== g.kSetupClose), {once: true});
+    await page.waitForSelector('#ended');
+    await new Promise(resolve => setTimeout(resolve, 300));
+    assert.equal(await page.evaluate(() => window.noughtsSameVisit), true, `${name}: the page was loaded again`);
+    assert.deepEqual(page.noughtsComplaints, [], `${name}: the page logged complaints`);
+    await page.close();
+  }
+});

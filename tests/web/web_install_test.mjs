@@ -111,7 +111,7 @@ test('a new build replaces every kept file on the next visit, never some of them
   // The next build: a page that differs, and its worker written again.
   const index = path.join(copy.dir, 'index.html');
   fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<h1>', '<h1 data-build="2">'));
-  execFileSync(path.join(repository, 'scripts', 'lib', 'web-worker'), [copy.dir], {stdio: 'ignore'});
+  execFileSync(path.join(repository, 'scripts', 'lib', 'web-seal'), [copy.dir], {stdio: 'ignore'});
 
   // This visit is the old build's, whole; once its files are in, the new
   // worker takes over and the old build's cache goes.
@@ -134,7 +134,7 @@ test('a new build replaces every kept file on the next visit, never some of them
   assert.equal(await page.evaluate(() => document.querySelector('h1').dataset.build), '2');
   const kept = await cachedFiles(page, second);
   const listed = [...fs.readFileSync(path.join(copy.dir, 'sw.js'), 'utf8')
-    .match(/const kFiles = (\[.*\]);/)[1].matchAll(/"([^"]+)"/g)].map(found => found[1]);
+    .match(/const kFiles = (\[.*\]);/)[1].matchAll(/\["([^"]+)"/g)].map(found => found[1]);
   for (const file of listed.filter(f => f !== './')) {
     const onDisk = fs.readFileSync(path.join(copy.dir, file)).toString('base64');
     assert.equal(kept[`/${file}`], onDisk, `${file} is not the new build's`);
@@ -162,11 +162,12 @@ test('scripts/web\'s server: types, validators and cache headers as a static hos
       server.on('exit', () => reject(new Error('the server ended')));
     });
     // File, type, sent compressed to a client that takes gzip (as fetch does).
+    const named = ext => fs.readdirSync(webDir).find(f => f.startsWith('noughts.') && f.endsWith(ext));
     const rows = [
-      ['noughts.wasm', 'application/wasm', true],
+      [named('.wasm'), 'application/wasm', true],
       ['', 'text/html; charset=utf-8', true],
-      ['noughts.js', 'text/javascript; charset=utf-8', true],
-      ['noughts.data', 'application/octet-stream', true],
+      [named('.js'), 'text/javascript; charset=utf-8', true],
+      [named('.data'), 'application/octet-stream', true],
       ['manifest.webmanifest', 'application/manifest+json', true],
       ['sw.js', 'text/javascript; charset=utf-8', true],
       ['icons/noughts-192.png', 'image/png', false],
