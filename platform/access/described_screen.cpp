@@ -10,7 +10,8 @@ namespace {
 bool sameDescription(const ScreenDescription& a, const ScreenDescription& b) {
     if (a.screen != b.screen || a.controlCount != b.controlCount || a.result != b.result ||
         a.tallyShown != b.tallyShown || std::strcmp(a.tallyWords, b.tallyWords) != 0 ||
-        a.toMove != b.toMove || std::strcmp(a.announcement, b.announcement) != 0)
+        a.toMove != b.toMove || a.newGame != b.newGame || a.computerMoveDue != b.computerMoveDue ||
+        std::strcmp(a.announcement, b.announcement) != 0)
         return false;
     for (int i = 0; i < describedCount(a); ++i) {
         const DescribedControl& p = a.controls[i];
@@ -45,7 +46,10 @@ std::string controlName(const DescribedControl& control) {
 
 std::string cellLabel(const DescribedControl& cell) {
     const char* content = cell.content == CellNought ? "nought" : cell.content == CellCross ? "cross" : "empty";
-    return "row " + std::to_string(cell.row) + ", column " + std::to_string(cell.column) + ", " + content;
+    const std::string place = cell.name != nullptr && *cell.name != '\0'
+                                  ? std::string(cell.name)
+                                  : "row " + std::to_string(cell.row) + ", column " + std::to_string(cell.column);
+    return place + ", " + content;
 }
 
 std::string statusWords(const ScreenDescription& description) {
@@ -53,8 +57,9 @@ std::string statusWords(const ScreenDescription& description) {
     for (const char* part : {description.result, description.toMove,
                              description.tallyShown ? description.tallyWords : ""}) {
         if (part == nullptr || *part == '\0') continue;
-        if (!status.empty()) status += ". ";
+        if (!status.empty()) status += ' ';
         status += part;
+        if (std::strchr(".!?", status.back()) == nullptr) status += '.';
     }
     return status;
 }

@@ -52,6 +52,10 @@ bool acts(Part part) { return part == Part::Button || part == Part::Choice || pa
 AtkStateSet* refStateSet(AtkObject* object) {
     AtkStateSet* states = calls.atk_state_set_new();
     const Node& node = nodeOf(object);
+    if (node.defunct) {
+        calls.atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+        return states;
+    }
     if (node.part == Part::Application) return states;
     const bool enabled = !acts(node.part) || node.control.enabled;
     if (enabled) {
@@ -117,6 +121,7 @@ Box screenBox(AtkObject* object) {
         case Part::Choice:
         case Part::Cell:
             return boxOfControl(node.control);
+        case Part::Group:
         case Part::Board: {
             if (node.children.empty()) return {window.x, window.y, 0, 0};
             const Box first = screenBox(node.children.front());
@@ -151,8 +156,13 @@ void getExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
     if (height != nullptr) *height = box.height;
 }
 
+// A control of the screen shown takes the focus, the keyboard's too.
 gboolean grabFocus(AtkComponent* component) {
-    focusNode(asAtkObject(component));
+    AtkObject* object = asAtkObject(component);
+    const Node& node = nodeOf(object);
+    if (node.defunct || !acts(node.part) || !focusFromScreenReader(node.serial, node.index)) return FALSE;
+    focusNode(object);
+    focusMovedForAccessibility();
     return TRUE;
 }
 
@@ -166,12 +176,17 @@ gint actionCount(AtkAction*) { return 1; }
 
 const gchar* actionName(AtkAction*, gint index) { return index == 0 ? "click" : nullptr; }
 
+// The click of a control of the screen shown; one of a screen that has gone
+// does nothing.
 gboolean doAction(AtkAction* action, gint index) {
     if (index != 0) return FALSE;
     AtkObject* object = asAtkObject(action);
-    const DescribedControl& control = nodeOf(object).control;
+    const Node& node = nodeOf(object);
+    if (node.defunct || !focusFromScreenReader(node.serial, node.index)) return FALSE;
     focusNode(object);
-    clickForAccessibility((control.left + control.right) / 2, (control.top + control.bottom) / 2);
+    focusMovedForAccessibility();
+    const DescribedControl& control = node.control;
+    clickForAccessibility(node.serial, (control.left + control.right) / 2, (control.top + control.bottom) / 2);
     return TRUE;
 }
 
@@ -208,9 +223,54 @@ void initTable(gpointer iface, gpointer) {
     table->get_column_extent_at = oneCell;
 }
 
+// The status bar's and the notification's words as text: their name.
+const char* textOf(AtkText* text) {
+    const char* name = calls.atk_object_get_name(asAtkObject(text));
+    return name != nullptr ? name : "";
+}
+
+gint characterCount(AtkText* text) { return static_cast<gint>(calls.g_utf8_strlen(textOf(text), -1)); }
+
+// Characters start to end (-1: to the end), clipped to the text, in a new string.
+gchar* textBetween(AtkText* text, gint start, gint end) {
+    const char* words = textOf(text);
+    const gint count = characterCount(text);
+    if (end < 0 || end > count) end = count;
+    if (start < 0) start = 0;
+    if (start > end) start = end;
+    const char* from = calls.g_utf8_offset_to_pointer(words, start);
+    const char* to = calls.g_utf8_offset_to_pointer(words, end);
+    return calls.g_strndup(from, static_cast<gsize>(to - from));
+}
+
+// The whole text is one line, one sentence and one paragraph, whatever the boundary asked for.
+gchar* textAround(AtkText* text, gint, AtkTextBoundary, gint* start, gint* end) {
+    *start = 0;
+    *end = characterCount(text);
+    return textBetween(text, 0, -1);
+}
+
+gunichar characterAt(AtkText* text, gint offset) {
+    if (offset < 0 || offset >= characterCount(text)) return 0;
+    return calls.g_utf8_get_char(calls.g_utf8_offset_to_pointer(textOf(text), offset));
+}
+
+gint noCaret(AtkText*) { return 0; }
+
+void initText(gpointer iface, gpointer) {
+    auto* text = static_cast<AtkTextIface*>(iface);
+    text->get_text = textBetween;
+    text->get_character_count = characterCount;
+    text->get_character_at_offset = characterAt;
+    text->get_text_at_offset = textAround;
+    text->get_text_before_offset = textAround;
+    text->get_text_after_offset = textAround;
+    text->get_caret_offset = noCaret;
+}
+
 void initNothing(gpointer, gpointer) {}
 
-GType plainType = 0, placedType = 0, frameType = 0, controlType = 0, boardType = 0;
+GType plainType = 0, placedType = 0, frameType = 0, controlType = 0, boardType = 0, textType = 0;
 
 GType registerType(GType parent, const char* name, GClassInitFunc classInit) {
     GTypeInfo info{};
@@ -235,6 +295,8 @@ GType typeOf(Part part) {
         case Part::Choice:
         case Part::Cell: return controlType;
         case Part::Board: return boardType;
+        case Part::Status:
+        case Part::Notification: return textType;
         default: return placedType;
     }
 }
@@ -244,7 +306,8 @@ AtkRole roleOf(Part part) {
         case Part::Application: return ATK_ROLE_APPLICATION;
         case Part::Frame: return ATK_ROLE_FRAME;
         case Part::Button: return ATK_ROLE_PUSH_BUTTON;
-        case Part::Choice: return ATK_ROLE_TOGGLE_BUTTON;
+        case Part::Choice: return ATK_ROLE_RADIO_BUTTON;
+        case Part::Group: return ATK_ROLE_PANEL;
         case Part::Board: return ATK_ROLE_TABLE;
         case Part::Cell: return ATK_ROLE_TABLE_CELL;
         case Part::Status: return ATK_ROLE_STATUSBAR;
@@ -264,6 +327,8 @@ void registerTypes() {
     addInterface(controlType, calls.atk_action_get_type(), initAction);
     boardType = registerType(placedType, "NoughtsBoard", nullptr);
     addInterface(boardType, calls.atk_table_get_type(), initTable);
+    textType = registerType(placedType, "NoughtsText", nullptr);
+    addInterface(textType, calls.atk_text_get_type(), initText);
 }
 
 AtkObject* makeNode(Part part, const std::string& name, AtkObject* parent) {

@@ -7,10 +7,13 @@ BUILD_PACKAGES="cmake"
 FONT_PACKAGES="fonts-arphic-uming"
 # To build and run the game on the desktop.
 PLAY_PACKAGES="$BUILD_PACKAGES build-essential pkg-config libsdl2-dev libx11-dev libxi-dev libwayland-dev libdecor-0-plugin-1-cairo libspng-dev libfreetype-dev libfontconfig-dev $FONT_PACKAGES fonts-dejavu-core libatk1.0-dev libatk-bridge2.0-dev"
-# To make the Debian package of the desktop game.
-DEB_PACKAGES="dpkg-dev"
+# To make the Debian package of the desktop game (debian/ builds with debhelper).
+DEB_PACKAGES="dpkg-dev debhelper"
+# To show that the package builds from its Build-Depends alone, in a minimal chroot
+# (scripts/package-in-chroot, run by hand).
+CHROOT_PACKAGES="debootstrap"
 # What only the tests and benchmarks need on top of the desktop game's.
-TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libxtst-dev xdotool x11-utils x11-xserver-utils weston imagemagick desktop-file-utils appstream lintian file man-db unzip dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi orca"
+TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libxtst-dev xdotool x11-utils x11-xserver-utils weston imagemagick desktop-file-utils appstream lintian reprotest faketime locales-all file man-db unzip dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi orca"
 # The fuzzers: clang with libFuzzer and the sanitizers' runtime.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # The web page: the desktop game's build (its text renderer makes the page's
@@ -18,7 +21,7 @@ FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # the server, the browser and node for its tests.
 WEB_PACKAGES="$PLAY_PACKAGES emscripten node-acorn libstb-dev python3 chromium nodejs"
 # The Windows program, its zip and its installer (wixl), cross-built with mingw-w64.
-WINDOWS_PACKAGES="$BUILD_PACKAGES g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev zip wixl"
+WINDOWS_PACKAGES="$BUILD_PACKAGES g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wixl"
 # The Windows build's tests under Wine, with GoogleTest's sources to build them for Windows
 # and msitools to read the installer's tables.
 WINE_PACKAGES="wine wine64 googletest msitools"

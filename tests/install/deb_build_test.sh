@@ -1,32 +1,44 @@
 #!/usr/bin/env bash
-# Builds the .deb twice in separate folders and expects the same bytes, lintian -I --pedantic silent and the planned contents.
-# Usage: deb_build_test.sh OUT_DIR SOURCE_DIR. The first build stays in OUT_DIR/package-a for the install test.
+# Builds the .deb with scripts/package and twice more with reprotest's variations and expects the same bytes; builds the source package; expects lintian -I --pedantic silent on both and the planned contents.
+# Usage: deb_build_test.sh OUT_DIR SOURCE_DIR VERSION. The first build stays in OUT_DIR/package-a for the install test.
 . "$(dirname "$0")/lib.sh"
-out="$1" source="$2"
+out="$1" source="$2" version="${3:?usage: deb_build_test.sh OUT_DIR SOURCE_DIR VERSION}"
 app=io.github.noughts.noughts
+arch="$(dpkg-architecture -qDEB_HOST_ARCH)"
+export DEB_BUILD_OPTIONS="parallel=$(nproc)"
 
-build_package() {
-  local dir="$1"
-  shift
-  rm -rf "$dir" && mkdir -p "$dir"
-  env -u SOURCE_DATE_EPOCH "$@" timeout 480 "$source/scripts/package" "$dir" >"$dir.log" 2>&1 ||
-    fail "scripts/package $dir: $(cat "$dir.log")"
-}
-echo "Building the package twice..."
-# The second build differs in all that must not matter: folder, umask, time zone and locale.
-(umask 0022 && build_package "$out/package-a" TZ=UTC LC_ALL=C)
-(umask 0002 && build_package "$out/package-b" TZ=Pacific/Kiritimati LC_ALL=C.UTF-8)
-deb_a="$(tail -n 1 "$out/package-a.log")" deb_b="$(tail -n 1 "$out/package-b.log")"
-[ "$deb_a" = "$out/package-a/noughts_1.0.0_amd64.deb" ] || fail "scripts/package printed '$deb_a', not the .deb"
-sum_a="$(sha256sum <"$deb_a")" sum_b="$(sha256sum <"$deb_b")"
-[ "$sum_a" = "$sum_b" ] ||
-  fail "two builds of one commit differ: ${sum_a%% *} and ${sum_b%% *} ($(cmp "$deb_a" "$deb_b" || true))"
-echo "Both builds are ${sum_a%% *}."
+echo "Building the package with scripts/package..."
+rm -rf "$out/package-a" && mkdir -p "$out/package-a"
+(umask 0022 && env -u SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C timeout 480 "$source/scripts/package" "$out/package-a") \
+  >"$out/package-a.log" 2>&1 || fail "scripts/package: $(tail -n 40 "$out/package-a.log")"
+deb_a="$(tail -n 1 "$out/package-a.log")"
+[ "$deb_a" = "$out/package-a/noughts_${version}_$arch.deb" ] || fail "scripts/package printed '$deb_a', not the .deb"
+tree="$out/package-a/noughts"
 
-echo "Running lintian -I --pedantic on $deb_a..."
-timeout 120 lintian -I --pedantic "$deb_a" >"$work/lintian.log" 2>"$work/lintian.err" ||
-  fail "lintian failed: $(cat "$work/lintian.log" "$work/lintian.err")"
-[ ! -s "$work/lintian.log" ] || fail "lintian -I --pedantic reports: $(cat "$work/lintian.log")"
+echo "Building the source package from the same tree (dpkg-buildpackage -S)..."
+(cd "$tree" && timeout 120 dpkg-buildpackage -us -uc -S -d) >"$work/source.log" 2>&1 ||
+  fail "dpkg-buildpackage -S: $(tail -n 20 "$work/source.log")"
+
+echo "Running lintian -I --pedantic on the source package and on the binary packages..."
+for changes in "$out/package-a/noughts_${version}_source.changes" "$out/package-a/noughts_${version}_$arch.changes"; do
+  timeout 180 lintian -I --pedantic "$changes" >"$work/lintian.log" 2>"$work/lintian.err" ||
+    fail "lintian failed on $changes: $(cat "$work/lintian.log" "$work/lintian.err")"
+  [ ! -s "$work/lintian.log" ] || fail "lintian -I --pedantic reports on $(basename "$changes"): $(cat "$work/lintian.log")"
+done
+
+# reprotest builds the cleaned tree twice more: once as it is, once in another folder, a year
+# on (faketime), with umask 0002, another time zone and the et_EE and fr_CH locales.
+echo "Building it twice more with reprotest (build path, time, umask, time zone, locales)..."
+(cd "$out/package-a" && timeout 600 reprotest --no-diffoscope --min-cpus "$(nproc)" \
+  --variations=-all,+build_path,+time,+umask,+timezone,+locales --store-dir "$work/reprotest" \
+  -c 'dpkg-buildpackage -us -uc -b' noughts '../*.deb') >"$work/reprotest.log" 2>&1 ||
+  fail "reprotest: the two builds differ, or one failed: $(grep -v '^perl: warning\|^	\|are supported' "$work/reprotest.log" | tail -n 30)"
+deb_control="$work/reprotest/control/noughts_${version}_$arch.deb"
+deb_varied="$work/reprotest/experiment-1/noughts_${version}_$arch.deb"
+for deb in "$deb_control" "$deb_varied"; do
+  cmp -s "$deb_a" "$deb" || fail "scripts/package's .deb and reprotest's $deb differ"
+done
+echo "All three builds are $(sha256sum <"$deb_a" | cut -d' ' -f1)."
 
 echo "Checking the package's files, owners, modes and dates..."
 # The files, with their modes; folders are checked for owner and date only.
@@ -51,8 +63,9 @@ got="$(awk '$1 !~ /^d/ {print $1, $6}' <<<"$listing")"
 $got
 and not:
 $expected"
-commit_date="$(TZ=UTC0 date -d "@$(git -C "$source" log -1 --format=%ct)" '+%F %T')"
-odd="$(awk -v date="$commit_date" '$2 != "root/root" || $4 " " $5 != date' <<<"$listing")"
-[ -z "$odd" ] || fail "entries not owned by root or not dated $commit_date (the last commit):
+[ "$(dpkg-deb -f "$deb_a" Version)" = "$version" ] || fail "the package's version is not the project's $version"
+changelog_date="$(TZ=UTC0 date -d "@$(dpkg-parsechangelog -l "$source/debian/changelog" -STimestamp)" '+%F %T')"
+odd="$(awk -v date="$changelog_date" '$2 != "root/root" || $4 " " $5 != date' <<<"$listing")"
+[ -z "$odd" ] || fail "entries not owned by root or not dated $changelog_date (the changelog's date):
 $odd"
-echo "PASS: two builds are the same to the bit, lintian -I --pedantic is silent, the contents are as planned."
+echo "PASS: three builds are the same to the bit, lintian -I --pedantic is silent on the source and binary packages, the contents are as planned."
