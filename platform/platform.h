@@ -195,6 +195,11 @@ struct ScreenDescription {
     int16_t wins = 0, ties = 0, losses = 0;
     char tallyWords[48] = {};  // the same in words, "Wins 1, ties 0, losses 0"; "" where not shown
     const char* toMove = "";  // whose move it is, in words ("Your move"); "" where no move is due
+    // A game begins with this description (Start, Restart, Next game): its
+    // board's cells are new ones, not those of the game before.
+    bool newGame = false;
+    // The computer is to open the game, and makes its move at the next message.
+    bool computerMoveDue = false;
     // What has just changed, in words, to be said once ("You played the
     // centre. The computer played the top left corner."); "" where nothing
     // worth saying changed (a hover, a key that does nothing).

@@ -187,8 +187,10 @@ void describeGameScreen(int16_t humanMark, int16_t turn, bool newGame) {
     describeTally(&description);
     if (outcome == OutcomeOpen)
         description.toMove = turn == TurnComputer ? "The computer's move" : "Your move";
+    description.computerMoveDue = outcome == OutcomeOpen && turn == TurnComputer;
 
     if (newGame || previous.screen != DescribedGame) {
+        description.newGame = true;
         say(&description, "New game: you play %s, and %s.", humanMark == MarkCircle ? "noughts" : "crosses",
             turn == TurnComputer ? "the computer moves first" : "you move first");
         if (!sameTally(previous.tally, scoreBoard) && previous.screen == DescribedGame) sayTally(&description);

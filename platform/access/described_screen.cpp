@@ -10,7 +10,8 @@ namespace {
 bool sameDescription(const ScreenDescription& a, const ScreenDescription& b) {
     if (a.screen != b.screen || a.controlCount != b.controlCount || a.result != b.result ||
         a.tallyShown != b.tallyShown || std::strcmp(a.tallyWords, b.tallyWords) != 0 ||
-        a.toMove != b.toMove || std::strcmp(a.announcement, b.announcement) != 0)
+        a.toMove != b.toMove || a.newGame != b.newGame || a.computerMoveDue != b.computerMoveDue ||
+        std::strcmp(a.announcement, b.announcement) != 0)
         return false;
     for (int i = 0; i < describedCount(a); ++i) {
         const DescribedControl& p = a.controls[i];

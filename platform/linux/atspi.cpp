@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -36,9 +38,16 @@ DescriptionCopy latest;
 std::vector<std::string> announcements;
 bool focusChanged = false;
 bool windowFocused = false;
+bool keyboardMoved = false;  // keyboardFocus holds a move of the keyboard's focus
+FocusPlace keyboardFocus;
 bool idlePosted = false;
 
 std::thread accessibilityThread;
+// Set by the accessibility thread as it ends; stopAccessibility waits for it
+// only so long.
+std::condition_variable threadEnded;
+bool threadDone = false;
+constexpr auto kStopWait = std::chrono::milliseconds(500);
 std::string applicationName, frameName;
 
 gboolean takeSlot(gpointer);
@@ -46,11 +55,20 @@ gboolean takeSlot(gpointer);
 // How long after atk-bridge's start the first description is applied.
 constexpr guint kFirstWordsMs = 100;
 
-// With slotMutex held: something waits in the slot.
-void postSlot() {
+// How long a description waits for the one that follows at once (the
+// computer's opening move after a new game that a key or a screen reader
+// started), so that both are said as one.
+constexpr guint kJoinMs = 200;
+
+// With slotMutex held: something waits in the slot; it is taken at once, or
+// after kJoinMs when more is coming.
+void postSlot(bool moreToCome = false) {
     if (bridge != Bridge::On || idlePosted) return;
     idlePosted = true;
-    atspi::calls.g_idle_add(takeSlot, nullptr);
+    if (moreToCome)
+        atspi::calls.g_timeout_add(kJoinMs, takeSlot, nullptr);
+    else
+        atspi::calls.g_idle_add(takeSlot, nullptr);
 }
 
 // --- The accessibility thread ----------------------------------------------
@@ -60,7 +78,8 @@ const gchar* toolkitName() { return "noughts"; }
 const gchar* toolkitVersion() { return "1.0"; }
 
 gboolean takeSlot(gpointer) {
-    bool haveDescription, haveFocus, focus;
+    bool haveDescription, haveFocus, focus, haveMove;
+    FocusPlace move;
     DescriptionCopy description;
     std::vector<std::string> texts;
     {
@@ -73,10 +92,18 @@ gboolean takeSlot(gpointer) {
         haveFocus = focusChanged;
         focusChanged = false;
         focus = windowFocused;
+        haveMove = keyboardMoved;
+        keyboardMoved = false;
+        move = keyboardFocus;
     }
     if (haveDescription) atspi::showDescription(std::move(description));
+    if (haveMove) atspi::focusControl(move.serial, move.index);
     if (haveFocus) atspi::windowFocus(focus);
-    for (const std::string& text : texts) atspi::announce(text);
+    // What came together is said as one: a screen reader reads the
+    // notification's name when it hears of it, by then the last one's.
+    std::string together;
+    for (const std::string& text : texts) together += (together.empty() ? "" : " ") + text;
+    if (!together.empty()) atspi::announce(together);
     return G_SOURCE_REMOVE;
 }
 
@@ -102,6 +129,15 @@ bool busConfigured() {
 // GLib's and atk-bridge's warnings (no bus, a registry that does not
 // answer) would reach stderr, which the game keeps for its own lines.
 void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+void runAccessibility(bool initiallyFocused);
+
+void accessibilityMain(bool initiallyFocused) {
+    runAccessibility(initiallyFocused);
+    std::lock_guard<std::mutex> lock(slotMutex);
+    threadDone = true;
+    threadEnded.notify_all();
+}
 
 void runAccessibility(bool initiallyFocused) {
     if (!atspi::loadAtspiCalls()) {
@@ -159,7 +195,7 @@ void startAccessibility(const char* programName, int width, int height, int wind
         std::lock_guard<std::mutex> lock(slotMutex);
         bridge = Bridge::Starting;
     }
-    accessibilityThread = std::thread(runAccessibility, focused);
+    accessibilityThread = std::thread(accessibilityMain, focused);
 }
 
 void accessibleWindowMoved(int windowX, int windowY) {
@@ -175,23 +211,41 @@ void accessibleWindowFocused(bool focused) {
     postSlot();
 }
 
-void describeAccessibleScreen(const ScreenDescription& description) {
+void describeAccessibleScreen(const ScreenDescription& description, FocusPlace focus, bool moreToCome) {
     std::lock_guard<std::mutex> lock(slotMutex);
     if (bridge == Bridge::Off) return;
     latest = atspi::copyOf(description);
+    latest.serial = focus.serial;
+    latest.focus = focus.index;
     described = true;
     if (description.announcement[0] != 0)
         announcements.emplace_back(description.announcement,
                                    strnlen(description.announcement, sizeof description.announcement));
+    postSlot(moreToCome);
+}
+
+void accessibleFocusMoved(FocusPlace focus) {
+    std::lock_guard<std::mutex> lock(slotMutex);
+    if (bridge == Bridge::Off) return;
+    keyboardMoved = true;
+    keyboardFocus = focus;
     postSlot();
 }
 
+// The bus never holds the window: atk-bridge's start and end talk to it
+// without a time-out (dbus_bus_register blocks for good on a bus that takes
+// the connection and never answers, a stopped bus daemon for one). The
+// thread is waited for only so long; one still stuck is left behind, and
+// ends with the program.
 void stopAccessibility() {
     if (!accessibilityThread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(slotMutex);
-        if (bridge == Bridge::On) atspi::calls.g_idle_add(quitLoop, mainLoop);
-        bridge = Bridge::Off;
+    std::unique_lock<std::mutex> lock(slotMutex);
+    if (bridge == Bridge::On) atspi::calls.g_idle_add(quitLoop, mainLoop);
+    bridge = Bridge::Off;
+    if (threadEnded.wait_for(lock, kStopWait, [] { return threadDone; })) {
+        lock.unlock();
+        accessibilityThread.join();
+    } else {
+        accessibilityThread.detach();
     }
-    accessibilityThread.join();
 }

@@ -6,6 +6,7 @@
 // thread ends and the calls do nothing more.
 #pragma once
 
+#include "access/desktop_focus.h"
 #include "platform.h"
 
 // Starts the accessibility thread for the window of width x height game
@@ -20,8 +21,13 @@ void startAccessibility(const char* programName, int width, int height, int wind
 void accessibleWindowMoved(int windowX, int windowY);
 void accessibleWindowFocused(bool focused);
 
-// What the screen shows now (copied; see describeScreen in platform.h).
-void describeAccessibleScreen(const ScreenDescription& description);
+// What the screen shows now (copied; see describeScreen in platform.h), with
+// the keyboard's focus on it. moreToCome: another description follows at
+// once (FollowResult::nudge), and what both say is said as one.
+void describeAccessibleScreen(const ScreenDescription& description, FocusPlace focus, bool moreToCome);
+
+// The keyboard moved the focus on the screen shown.
+void accessibleFocusMoved(FocusPlace focus);
 
 // Ends the thread and takes the application off the bus; from the thread
 // that started it.
@@ -29,5 +35,10 @@ void stopAccessibility();
 
 // Defined by the window backend (sdl_window.cpp), called from the
 // accessibility thread: the window thread makes the mouse messages of a left
-// click at (x, y) in game pixels, keeping its record of the pointer.
-void clickForAccessibility(int x, int y);
+// click at (x, y) in game pixels, keeping its record of the pointer, unless
+// the screen serial has gone by then.
+void clickForAccessibility(unsigned serial, int x, int y);
+
+// Defined by the window backend: a screen reader moved the focus, and the
+// ring, where it shows, follows.
+void focusMovedForAccessibility();

@@ -52,6 +52,10 @@ bool acts(Part part) { return part == Part::Button || part == Part::Choice || pa
 AtkStateSet* refStateSet(AtkObject* object) {
     AtkStateSet* states = calls.atk_state_set_new();
     const Node& node = nodeOf(object);
+    if (node.defunct) {
+        calls.atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+        return states;
+    }
     if (node.part == Part::Application) return states;
     const bool enabled = !acts(node.part) || node.control.enabled;
     if (enabled) {
@@ -151,8 +155,13 @@ void getExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
     if (height != nullptr) *height = box.height;
 }
 
+// A control of the screen shown takes the focus, the keyboard's too.
 gboolean grabFocus(AtkComponent* component) {
-    focusNode(asAtkObject(component));
+    AtkObject* object = asAtkObject(component);
+    const Node& node = nodeOf(object);
+    if (node.defunct || !acts(node.part) || !focusFromScreenReader(node.serial, node.index)) return FALSE;
+    focusNode(object);
+    focusMovedForAccessibility();
     return TRUE;
 }
 
@@ -166,12 +175,17 @@ gint actionCount(AtkAction*) { return 1; }
 
 const gchar* actionName(AtkAction*, gint index) { return index == 0 ? "click" : nullptr; }
 
+// The click of a control of the screen shown; one of a screen that has gone
+// does nothing.
 gboolean doAction(AtkAction* action, gint index) {
     if (index != 0) return FALSE;
     AtkObject* object = asAtkObject(action);
-    const DescribedControl& control = nodeOf(object).control;
+    const Node& node = nodeOf(object);
+    if (node.defunct || !focusFromScreenReader(node.serial, node.index)) return FALSE;
     focusNode(object);
-    clickForAccessibility((control.left + control.right) / 2, (control.top + control.bottom) / 2);
+    focusMovedForAccessibility();
+    const DescribedControl& control = node.control;
+    clickForAccessibility(node.serial, (control.left + control.right) / 2, (control.top + control.bottom) / 2);
     return TRUE;
 }
 

@@ -22,6 +22,9 @@ struct Node {
     DescribedControl control;          // buttons, choices, cells: where and what
     bool showing = true;
     bool focused = false;
+    bool defunct = false;  // its screen has gone: it answers nothing and does nothing
+    unsigned serial = 0;   // buttons, choices, cells: the screen they belong to
+    int index = -1;        // and their index in its description
 };
 
 Node& nodeOf(gpointer object);

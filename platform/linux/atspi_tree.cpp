@@ -76,6 +76,18 @@ Part partOf(int16_t kind) {
     return kind == ControlChoice ? Part::Choice : kind == ControlCell ? Part::Cell : Part::Button;
 }
 
+// The object and those inside it answer nothing from now on: a screen
+// reader's call on them fails, and their actions do nothing.
+void makeDefunct(AtkObject* object) {
+    Node& node = nodeOf(object);
+    if (node.part == Part::Status || node.part == Part::Notification) return;
+    for (AtkObject* child : node.children) makeDefunct(child);
+    if (node.defunct) return;
+    node.defunct = true;
+    node.focused = false;
+    calls.atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+}
+
 // Empties the frame, saying so, and fills it for description.
 void rebuild(const DescriptionCopy& description) {
     Node& frameNode = nodeOf(frame);
@@ -83,6 +95,7 @@ void rebuild(const DescriptionCopy& description) {
     old.swap(frameNode.children);
     for (size_t k = old.size(); k-- > 0;)
         calls.g_signal_emit_by_name(frame, "children-changed::remove", static_cast<guint>(k), old[k]);
+    for (AtkObject* object : old) makeDefunct(object);
     focused = nullptr;
     controls.clear();
     board = nullptr;
@@ -95,6 +108,8 @@ void rebuild(const DescriptionCopy& description) {
         }
         AtkObject* object = makeNode(part, copy.name, parent);
         nodeOf(object).control = copy.control;
+        nodeOf(object).serial = description.serial;
+        nodeOf(object).index = static_cast<int>(controls.size());
         if (!copy.group.empty()) calls.atk_object_set_description(object, copy.group.c_str());
         controls.push_back(object);
     }
@@ -108,7 +123,6 @@ void rebuild(const DescriptionCopy& description) {
         calls.atk_object_set_parent(object, nullptr);
         calls.g_object_unref(object);
     }
-    if (!controls.empty()) focusNode(controls.front());
 }
 
 void setName(AtkObject* object, const std::string& name) {
@@ -167,11 +181,18 @@ void makeTree(const std::string& applicationName, const std::string& frameName, 
 AtkObject* treeRoot() { return application; }
 
 void showDescription(DescriptionCopy description) {
-    if (sameControls(description, shown) && status != nullptr)
+    if (description.serial == shown.serial && sameControls(description, shown) && status != nullptr)
         update(description);
     else
         rebuild(description);
     shown = std::move(description);
+    focusControl(shown.serial, shown.focus);
+}
+
+void focusControl(unsigned serial, int index) {
+    if (serial != shown.serial) return;
+    focusNode(index >= 0 && index < static_cast<int>(controls.size()) ? controls[static_cast<size_t>(index)]
+                                                                      : nullptr);
 }
 
 void dropTree() {

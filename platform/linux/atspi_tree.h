@@ -20,6 +20,8 @@ struct ControlCopy {
 
 struct DescriptionCopy {
     int16_t screen = DescribedBlack;
+    unsigned serial = 0;  // the keyboard focus's count of screens (desktop_focus.h)
+    int focus = -1;       // the focused control's index, -1 for none
     std::vector<ControlCopy> controls;
     std::string status;
 };
@@ -34,9 +36,14 @@ DescriptionCopy copyOf(const ScreenDescription& description);
 void makeTree(const std::string& applicationName, const std::string& frameName, bool windowHasFocus);
 AtkObject* treeRoot();
 
-// The frame's children for description: rebuilt when the screen or its set
-// of controls changed, else updated in place, with their events.
+// The frame's children for description: rebuilt for a new screen (a new
+// serial), the old ones made defunct, else updated in place, with their
+// events; the focus then goes where description says.
 void showDescription(DescriptionCopy description);
+
+// The keyboard moved the focus to control index of the screen serial;
+// nothing when the tree shows another screen.
+void focusControl(unsigned serial, int index);
 
 // The window gained (on) or lost the keyboard focus.
 void windowFocus(bool on);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "access/desktop_focus.h"
 #include "window/input_message.h"
 #include "window/input_queue.h"
 #include "linux/sdl_keys.h"
@@ -44,7 +45,26 @@ bool isStandIn(const SDL_MouseMotionEvent& motion, bool inRun, Uint32 wakeType) 
     return false;
 }
 
+// A real mouse message is coming: the keyboard's ring goes.
+void mouseUsed(Pointer& pointer) {
+    if (!pointer.synthetic && focusMouseUsed()) focusRingMayHaveChanged(pointer);
+}
+
 }  // namespace
+
+void keyEvent(const SDL_KeyboardEvent& key, Pointer& pointer) { queueMessage(keyMessage(key, pointer)); }
+
+void clickAt(Pointer& pointer, int x, int y) {
+    const int windowX = x * pointer.scale + pointer.scale / 2;
+    const int windowY = y * pointer.scale + pointer.scale / 2;
+    pointer.synthetic = true;
+    mouseMoved(pointer, windowX, windowY, pointer.held);
+    mouseButton(pointer, WM_LBUTTONDOWN, windowX, windowY, pointer.held | SDL_BUTTON_LMASK);
+    mouseButton(pointer, WM_LBUTTONUP, windowX, windowY, pointer.held & ~SDL_BUTTON_LMASK);
+    pointer.synthetic = false;
+}
+
+void nudgeMotion(Pointer& pointer) { queueMessage(baseMessage(WM_MOUSEMOVE, pointer)); }
 
 InputMessage keyMessage(const SDL_KeyboardEvent& key, Pointer& pointer) {
     pointer.modifiers = key.keysym.mod;
@@ -68,6 +88,7 @@ uint16_t buttonKind(Uint8 button, bool down) {
 }
 
 void mouseMoved(Pointer& pointer, int windowX, int windowY, Uint32 held) {
+    mouseUsed(pointer);
     const int x = toGamePixels(windowX, pointer.scale);
     const int y = toGamePixels(windowY, pointer.scale);
     if (pointer.sent && x == pointer.x && y == pointer.y && held == pointer.buttons) return;
@@ -79,6 +100,7 @@ void mouseMoved(Pointer& pointer, int windowX, int windowY, Uint32 held) {
 }
 
 void mouseButton(Pointer& pointer, uint16_t kind, int windowX, int windowY, Uint32 held) {
+    mouseUsed(pointer);
     pointer.sent = true;
     pointer.x = toGamePixels(windowX, pointer.scale);
     pointer.y = toGamePixels(windowY, pointer.scale);
@@ -135,7 +157,7 @@ void convertInput(const SDL_Event& event, Pointer& pointer) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             pointer.standInRun = false;
-            queueMessage(keyMessage(event.key, pointer));
+            keyEvent(event.key, pointer);
             break;
         default:
             break;

@@ -17,6 +17,7 @@ struct Pointer {
     Uint16 modifiers = 0;  // KMOD_* after the most recent key event
     bool standInRun = false;  // right after an enter or a stand-in (see isStandIn)
     bool sent = false;        // a mouse message has been queued
+    bool synthetic = false;   // the messages being made are a key's or a screen reader's click
     SDL_Window* window = nullptr;
     Uint32 wakeEventType = 0;  // the events the game thread pushes, which are no input
 };
@@ -28,6 +29,23 @@ struct Pointer {
 // during a press, and a button released outside is not seen; and no motion
 // to where the last mouse message was with the same buttons held.
 void convertInput(const SDL_Event& event, Pointer& pointer);
+
+// A key down or up: its message (the keyboard layer acts on it as the game
+// takes it: desktop_focus.h).
+void keyEvent(const SDL_KeyboardEvent& key, Pointer& pointer);
+
+// The messages of a left click at (x, y) in game pixels, made for a screen
+// reader: from the middle of that pixel's block, as the mouse makes
+// them, without hiding the focus ring.
+void clickAt(Pointer& pointer, int x, int y);
+
+// One motion where the pointer is, even though it is no news (desktop_focus.h:
+// FollowResult::nudge).
+void nudgeMotion(Pointer& pointer);
+
+// Defined by the window (sdl_window.cpp), on the window thread: the ring may
+// have to move or go; a present follows.
+void focusRingMayHaveChanged(Pointer& pointer);
 
 // The pieces convertInput is made of, for the X11 pointer (sdl_x11_pointer.cpp).
 

@@ -45,10 +45,13 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "linux/atspi.h"
 #include "backend.h"
 #include "access/described_screen.h"
+#include "access/desktop_focus.h"
+#include "window/input_queue.h"
 #include "platform.h"
 #include "window/present_rule.h"
 #include "linux/sdl_display.h"
@@ -70,7 +73,11 @@ using Clock = std::chrono::steady_clock;
 // Codes of the one registered SDL event type that the game thread pushes.
 constexpr Sint32 kWakeCode = 0;  // a present may be due
 constexpr Sint32 kQuitCode = 1;  // closeWindow: release the window and stop
-constexpr Sint32 kClickCode = 2;  // a screen reader's click: data1, data2 its place in game pixels
+// A screen reader's click: data1 its place in game pixels (x | y << 16), data2
+// the serial of the screen it was meant for.
+constexpr Sint32 kClickCode = 2;
+constexpr Sint32 kRingCode = 3;   // the focus ring may have moved or gone
+constexpr Sint32 kNudgeCode = 4;  // one motion where the pointer is (FollowResult::nudge)
 
 // The registered event type; 0 while no window thread runs.
 std::atomic<Uint32> wakeEventType{0};
@@ -168,9 +175,9 @@ public:
     void presentCanvas() { present(true); }
 
 private:
-    // Shows what takePicture hands out; with nothing new, (forced) shows
-    // again what the surface holds. A window without a surface drops the
-    // picture.
+    // Shows what takePicture hands out, and the focus ring over it; with
+    // nothing new, (forced) shows again what the surface holds. A window
+    // without a surface drops the picture.
     void present(bool force) {
         SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
         lockWindow();
@@ -180,12 +187,56 @@ private:
             return;
         }
         const Picture picture = takePicture();
+        const FocusRing ring = focusRing();
+        if (picture.pixels == nullptr && !force && ring == ringDrawn && surface == ringSurface) {
+            unlockWindow();
+            return;
+        }
+        eraseRing(surface);
         if (picture.pixels != nullptr)
             copyToSurface(surface, picture.pixels, picture.width, picture.height);
+        drawRing(surface, ring);
         unlockWindow();
-        if (picture.pixels == nullptr && !force) return;
         SDL_UpdateWindowSurface(sdlWindow);
         lastPresent = Clock::now();
+    }
+
+    // The ring is drawn on the surface over the picture, never into the
+    // canvas: the pixels under it are kept and put back before the next copy.
+    void drawRing(SDL_Surface* surface, const FocusRing& ring) {
+        ringDrawn = ring;
+        ringSurface = surface;
+        underRing.clear();
+        if (!ring.shown || surface->format->BytesPerPixel != 4) {
+            ringDrawn.shown = false;
+            return;
+        }
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            ringDrawn.shown = false;
+            return;
+        }
+        const Uint32 yellow = SDL_MapRGB(surface->format, 255, 255, 0);
+        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+        auto* base = static_cast<uint8_t*>(surface->pixels);
+        forEachRingPixel(ring, surface->w, surface->h, pointer.scale, [&](int x, int y, uint32_t colour) {
+            auto* at = reinterpret_cast<Uint32*>(base + static_cast<size_t>(y) * surface->pitch) + x;
+            underRing.push_back(*at);
+            *at = colour == 0 ? black : yellow;
+        });
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    }
+
+    void eraseRing(SDL_Surface* surface) {
+        if (!ringDrawn.shown || surface != ringSurface) return;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        auto* base = static_cast<uint8_t*>(surface->pixels);
+        size_t k = 0;
+        forEachRingPixel(ringDrawn, surface->w, surface->h, pointer.scale, [&](int x, int y, uint32_t) {
+            if (k < underRing.size())
+                reinterpret_cast<Uint32*>(base + static_cast<size_t>(y) * surface->pitch)[x] = underRing[k++];
+        });
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        ringDrawn.shown = false;
     }
 
     // False once the window is to be released.
@@ -209,29 +260,30 @@ private:
             return true;
         }
         if (event.type == wakeEventType.load()) {
-            if (event.user.code == kClickCode)
-                clickFor(static_cast<int>(reinterpret_cast<intptr_t>(event.user.data1)),
-                         static_cast<int>(reinterpret_cast<intptr_t>(event.user.data2)));
+            if (event.user.code == kClickCode) {
+                const auto place = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(event.user.data1));
+                const auto serial = static_cast<unsigned>(reinterpret_cast<uintptr_t>(event.user.data2));
+                // A click meant for a screen that has gone by now is dropped.
+                if (focusScreenIs(serial)) {
+                    focusPressedByScreenReader();
+                    clickAt(pointer, static_cast<int>(place & 0xFFFF), static_cast<int>(place >> 16));
+                }
+            }
+            if (event.user.code == kRingCode) present(false);
+            if (event.user.code == kNudgeCode) nudgeMotion(pointer);
             return event.user.code != kQuitCode;
         }
         convertInput(event, pointer);
         return true;
     }
 
-    // The messages of a left click at (x, y) in game pixels, from the middle
-    // of that pixel's block, as the mouse makes them.
-    void clickFor(int x, int y) {
-        const int windowX = x * pointer.scale + pointer.scale / 2;
-        const int windowY = y * pointer.scale + pointer.scale / 2;
-        mouseMoved(pointer, windowX, windowY, pointer.held);
-        mouseButton(pointer, WM_LBUTTONDOWN, windowX, windowY, pointer.held | SDL_BUTTON_LMASK);
-        mouseButton(pointer, WM_LBUTTONUP, windowX, windowY, pointer.held & ~SDL_BUTTON_LMASK);
-    }
-
     SDL_Window* sdlWindow;
     const bool onWayland;
     Clock::time_point lastPresent = Clock::now();
     Pointer pointer;
+    FocusRing ringDrawn;                // as the surface shows it
+    SDL_Surface* ringSurface = nullptr;  // the surface it was drawn on
+    std::vector<Uint32> underRing;       // the surface's pixels under it, in drawing order
 };
 
 // The program file's name without folder and extension.
@@ -341,19 +393,29 @@ void runWindowThread(int width, int height, WindowOpened opened) {
 
 void wakeWindowThread() { pushEvent(kWakeCode); }
 
-void clickForAccessibility(int x, int y) {
+void clickForAccessibility(unsigned serial, int x, int y) {
     const Uint32 type = wakeEventType.load();
     if (type == 0) return;
     SDL_Event event;
     SDL_zero(event);
     event.type = type;
     event.user.code = kClickCode;
-    event.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(x));
-    event.user.data2 = reinterpret_cast<void*>(static_cast<intptr_t>(y));
+    const uint32_t place = static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16;
+    event.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(place));
+    event.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(serial));
     SDL_PushEvent(&event);
 }
 
+void focusMovedForAccessibility() { pushEvent(kRingCode); }
+
+void focusRingMayHaveChanged(Pointer&) { pushEvent(kRingCode); }
+
 void openWindow(int width, int height, int) {
+    FocusNotices notices;
+    notices.keyboardMoved = accessibleFocusMoved;
+    notices.ringChanged = [] { pushEvent(kRingCode); };
+    startKeyboardLayer(notices);
+    setKeyTaken(focusKeyTaken);
     const std::string program = programName();
     const std::string failure = startVideo(program);
     if (!failure.empty()) cannotOpenWindow(program, failure);
@@ -371,8 +433,13 @@ void sleepMilliseconds(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// The screen reader's view of the window (atspi.h), for what changed.
+// The keyboard's focus (desktop_focus.h) and the screen reader's view of the
+// window (atspi.h) follow what changed.
 void describeScreen(const ScreenDescription* description) {
     static DescriptionFilter changes;
-    if (description != nullptr && changes.passes(*description)) describeAccessibleScreen(*description);
+    if (description == nullptr || !changes.passes(*description)) return;
+    const FollowResult follow = followDescription(*description);
+    describeAccessibleScreen(*description, follow.place, follow.nudge);
+    if (follow.moved) pushEvent(kRingCode);
+    if (follow.nudge) pushEvent(kNudgeCode);
 }

@@ -112,7 +112,7 @@ int filterOnX11(void* data, SDL_Event* event) {
             return 0;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            queueMessage(keyMessage(event->key, pointer));
+            keyEvent(event->key, pointer);
             return 0;
         default:
             return 1;

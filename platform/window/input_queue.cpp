@@ -13,6 +13,14 @@ std::condition_variable queueFilled;
 InputMessage queue[kInputQueueCapacity];
 int queueHead = 0;
 int queueCount = 0;
+KeyTaken keyTaken = nullptr;
+// Messages the keyboard layer made, handed out before the queue's.
+InputMessage made[3];
+int madeCount = 0, madeNext = 0;
+// The position of the layer's last click, for key messages taken after it
+// until the next mouse message.
+bool clickPlaceHeld = false;
+int16_t clickX = 0, clickY = 0;
 
 // A full queue loses a motion, but any other message (a press, a release, a
 // wheel notch, a key) takes the place of the newest motion held, which is lost
@@ -41,14 +49,47 @@ void queueMessage(const InputMessage& message) {
     queueFilled.notify_one();
 }
 
+void setKeyTaken(KeyTaken hook) {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    keyTaken = hook;
+}
+
 InputMessage waitForMessage(int filter) {
     std::unique_lock<std::mutex> lock(queueMutex);
     for (;;) {
+        while (madeNext < madeCount) {
+            const InputMessage message = made[madeNext++];
+            if (passes(message, filter)) return message;
+        }
         while (queueCount > 0) {
-            const InputMessage message = queue[queueHead];
+            InputMessage message = queue[queueHead];
             queueHead = (queueHead + 1) % kInputQueueCapacity;
             --queueCount;
-            if (passes(message, filter)) return message;  // older ones of other kinds are gone
+            if (!passes(message, filter)) continue;  // older ones of other kinds are gone
+            const bool isKey = message.kind == WM_KEYDOWN || message.kind == WM_KEYUP;
+            if (!isKey) {
+                clickPlaceHeld = false;
+                return message;
+            }
+            if (clickPlaceHeld) {
+                message.x = clickX;
+                message.y = clickY;
+            }
+            if (keyTaken != nullptr) {
+                const KeyTaken hook = keyTaken;
+                lock.unlock();
+                InputMessage after[3];
+                const int count = hook(message, after);
+                lock.lock();
+                madeNext = madeCount = 0;
+                for (int k = 0; k < count && k < 3; ++k) made[madeCount++] = after[k];
+                if (madeCount > 0) {
+                    clickPlaceHeld = true;
+                    clickX = made[madeCount - 1].x;
+                    clickY = made[madeCount - 1].y;
+                }
+            }
+            return message;
         }
         queueFilled.wait(lock);
     }

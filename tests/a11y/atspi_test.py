@@ -462,8 +462,11 @@ def run_game(path):
                 return
             frame = game.frame()
             cells = [c.name for c in board_of(frame)[0]]
-            check(f"{wanted}: the board: nine empty cells named by row and column",
-                  cells == [f"row {r}, column {c}, empty" for r in (1, 2, 3) for c in (1, 2, 3)], cells)
+            # A game the computer opens has its first move made at once, said with the new game.
+            places = [f"row {r}, column {c}, " for r in (1, 2, 3) for c in (1, 2, 3)]
+            check(f"{wanted}: the board: nine cells named by row and column, empty but for the computer's opening",
+                  all(name.startswith(place) for name, place in zip(cells, places)) and
+                  sum(not name.endswith("empty") for name in cells) <= 1, cells)
             status = play_one_game(game, events, smart, wanted)
             if status.startswith(RESULTS[wanted][0]):
                 break

@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         if (!server.start()) GTEST_SKIP() << server.failure();
         server.parkPointer();
-        ASSERT_TRUE(probe.start(kProbe, kSourceDir, server.displayName()));
+        ASSERT_TRUE(probe.start(kProbe, kSourceDir, server.displayName(), {"PROBE_UNDESCRIBED=1"}));
         ASSERT_TRUE(probe.waitForLine("open", kStartMs)) << probe.errorOutput();
         window = server.findWindow("window_probe", kStartMs);
         ASSERT_NE(window, 0u);

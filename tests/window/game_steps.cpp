@@ -1,6 +1,7 @@
 // A player's steps through the game's real window: the input, and the screens it waits for.
 #include "game_steps.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -98,3 +99,66 @@ bool playToGameOver(Player& player) {
     if (!player.waitFor(showsBanner)) return player.fail("the result banner");
     return true;
 }
+
+// --- The rules, for the player's side -----------------------------------------
+
+namespace {
+
+constexpr int kLines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
+                              {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
+
+}  // namespace
+
+// 'O' or 'X' for a line of three, 'T' for a full board without one, '.' while open.
+char outcomeOf(const std::string& board) {
+    for (char mark : {'O', 'X'})
+        for (const auto& line : kLines)
+            if (board[line[0]] == mark && board[line[1]] == mark && board[line[2]] == mark)
+                return mark;
+    return board.find('.') == std::string::npos ? 'T' : '.';
+}
+
+char otherMark(char mark) { return mark == 'O' ? 'X' : 'O'; }
+
+// The first empty cell where mark would complete a line; -1 if none.
+int completingCell(const std::string& board, char mark) {
+    for (int cell = 0; cell < 9; ++cell) {
+        if (board[cell] != '.') continue;
+        std::string trial = board;
+        trial[cell] = mark;
+        if (outcomeOf(trial) == mark) return cell;
+    }
+    return -1;
+}
+
+// Takes a win, else blocks, else the centre, the corners, the edges.
+int soundMove(const std::string& board, char human) {
+    for (char mark : {human, otherMark(human)}) {
+        const int cell = completingCell(board, mark);
+        if (cell >= 0) return cell;
+    }
+    for (int cell : {4, 0, 2, 6, 8, 1, 3, 5, 7})
+        if (board[cell] == '.') return cell;
+    return -1;
+}
+
+// The lowest empty cell that neither completes the player's line nor blocks
+// the computer's; the lowest empty cell when every cell does one of them.
+int carelessMove(const std::string& board, char human) {
+    int lowest = -1;
+    for (int cell = 0; cell < 9; ++cell) {
+        if (board[cell] != '.') continue;
+        if (lowest < 0) lowest = cell;
+        std::string mine = board, theirs = board;
+        mine[cell] = human;
+        theirs[cell] = otherMark(human);
+        if (outcomeOf(mine) != human && outcomeOf(theirs) != otherMark(human)) return cell;
+    }
+    return lowest;
+}
+
+int marksOn(const std::string& board) {
+    return static_cast<int>(
+        std::count_if(board.begin(), board.end(), [](char c) { return c != '.'; }));
+}
+

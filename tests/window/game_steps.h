@@ -31,6 +31,22 @@ struct ScreenPictures {
     bool read(const std::string& sourceDir);
 };
 
+// --- The rules, for the player's side -----------------------------------------
+
+// 'O' or 'X' for a line of three, 'T' for a full board without one, '.' while open.
+char outcomeOf(const std::string& board);
+char otherMark(char mark);
+// The first empty cell where mark would complete a line; -1 if none.
+int completingCell(const std::string& board, char mark);
+// The player's choice of cell on an open board.
+using Strategy = int (*)(const std::string& board, char human);
+// Takes a win, else blocks, else the centre, the corners, the edges.
+int soundMove(const std::string& board, char human);
+// The lowest empty cell that neither completes the player's line nor blocks
+// the computer's; the lowest empty cell when every cell does one of them.
+int carelessMove(const std::string& board, char human);
+int marksOn(const std::string& board);
+
 // --- Playing ------------------------------------------------------------------
 
 // The game's window on its server, played through XTest. Positions are in

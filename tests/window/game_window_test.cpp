@@ -193,67 +193,6 @@ bool tallyDrawn(const Tally& tally) {
     });
 }
 
-// --- The rules, for the player's side -----------------------------------------
-
-constexpr int kLines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
-                              {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
-
-// 'O' or 'X' for a line of three, 'T' for a full board without one, '.' while open.
-char outcomeOf(const std::string& board) {
-    for (char mark : {'O', 'X'})
-        for (const auto& line : kLines)
-            if (board[line[0]] == mark && board[line[1]] == mark && board[line[2]] == mark)
-                return mark;
-    return board.find('.') == std::string::npos ? 'T' : '.';
-}
-
-char otherMark(char mark) { return mark == 'O' ? 'X' : 'O'; }
-
-// The first empty cell where mark would complete a line; -1 if none.
-int completingCell(const std::string& board, char mark) {
-    for (int cell = 0; cell < 9; ++cell) {
-        if (board[cell] != '.') continue;
-        std::string trial = board;
-        trial[cell] = mark;
-        if (outcomeOf(trial) == mark) return cell;
-    }
-    return -1;
-}
-
-// The player's choice of cell on an open board.
-using Strategy = int (*)(const std::string& board, char human);
-
-// Takes a win, else blocks, else the centre, the corners, the edges.
-int soundMove(const std::string& board, char human) {
-    for (char mark : {human, otherMark(human)}) {
-        const int cell = completingCell(board, mark);
-        if (cell >= 0) return cell;
-    }
-    for (int cell : {4, 0, 2, 6, 8, 1, 3, 5, 7})
-        if (board[cell] == '.') return cell;
-    return -1;
-}
-
-// The lowest empty cell that neither completes the player's line nor blocks
-// the computer's; the lowest empty cell when every cell does one of them.
-int carelessMove(const std::string& board, char human) {
-    int lowest = -1;
-    for (int cell = 0; cell < 9; ++cell) {
-        if (board[cell] != '.') continue;
-        if (lowest < 0) lowest = cell;
-        std::string mine = board, theirs = board;
-        mine[cell] = human;
-        theirs[cell] = otherMark(human);
-        if (outcomeOf(mine) != human && outcomeOf(theirs) != otherMark(human)) return cell;
-    }
-    return lowest;
-}
-
-int marksOn(const std::string& board) {
-    return static_cast<int>(
-        std::count_if(board.begin(), board.end(), [](char c) { return c != '.'; }));
-}
-
 // --- The fixture --------------------------------------------------------------
 
 // The game with the two screen pictures as the files hold them.

@@ -12,6 +12,8 @@
 //           the top half yellow and sleeps 700 ms in it ("second" before the
 //           sleep, "ended" after endBatch).
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform.h"
 
@@ -108,12 +110,16 @@ void fillWindow(uint32_t color, int bottom) {
 
 int main() {
     openWindow(574, 468, 0);
-    describeProbeScreen(0, 0, false);
+    // The backend's own tests read every message a key makes: without a
+    // described screen no key moves a focus or presses a control.
+    const char* undescribed = std::getenv("PROBE_UNDESCRIBED");
+    const bool describes = undescribed == nullptr || std::strcmp(undescribed, "1") != 0;
+    if (describes) describeProbeScreen(0, 0, false);
     say("open");
     for (;;) {
         const InputMessage message = waitForMessage(kMessageMouse | kMessageKey);
         print(message);
-        if (message.kind == WM_LBUTTONUP) describeProbeScreen(message.x, message.y, true);
+        if (describes && message.kind == WM_LBUTTONUP) describeProbeScreen(message.x, message.y, true);
         if (message.kind != WM_KEYDOWN || message.previousDown) continue;
         switch (message.keyCode) {
             case VK_ESCAPE:

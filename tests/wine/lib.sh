@@ -66,10 +66,17 @@ wine_stop() {
   WINE_WORK= WINE_XVFB=
 }
 
-# Builds the X helper (tests/wine/xwin.cpp over the tests' X helper library
-# and PNG files: the sources of the x_harness and test_pictures targets) into $1.
+# Builds this machine's side of the Wine tests (preset wine-native): the canvas's GDI rows
+# (tests/wine/gdi_rows.cpp) and the X helper (tests/wine/xwin.cpp), as WINE_NATIVE/tests/gdi_rows
+# and WINE_NATIVE/tests/xwin.
+WINE_NATIVE=$ROOT/build/wine-native
+wine_build_native() {
+  (cd "$ROOT" && cmake --preset wine-native >/dev/null &&
+    cmake --build --preset wine-native -j "$(nproc)" >/dev/null)
+}
+
+# The X helper, built by wine_build_native, copied to $1.
 wine_build_xwin() {
-  c++ -std=c++17 -Wall -Wextra -Wpedantic -O2 -o "$1" -I"$ROOT/tests" -I"$ROOT/tests/window" \
-    "$ROOT/tests/wine/xwin.cpp" "$ROOT/tests/window/x_harness.cpp" "$ROOT/tests/picture_file.cpp" \
-    $(pkg-config --cflags --libs x11 xtst spng)
+  wine_build_native
+  cp "$WINE_NATIVE/tests/xwin" "$1"
 }

@@ -1,0 +1,202 @@
+// The keyboard's rules over a described screen, shared by the desktop windows: Tab stops, the
+// board's arrows, the press, and where the focus goes when the screen or the game changes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "access/keyboard_focus.h"
+
+namespace {
+
+// The two screens as the game describes them, in reading order.
+enum SetupIndex { kClose, kEasy, kHard, kYou, kComputer, kNought, kCross, kStart };
+enum GameIndex { kBack, kGameClose, kCell0, kCentre = kCell0 + 4, kCell8 = kCell0 + 8, kRestart, kNextGame };
+
+DescribedControl control(int16_t kind, int left, const char* name) {
+    DescribedControl c;
+    c.kind = kind;
+    c.left = static_cast<int16_t>(left);
+    c.top = 10;
+    c.right = static_cast<int16_t>(left + 20);
+    c.bottom = 30;
+    c.name = name;
+    return c;
+}
+
+ScreenDescription setupScreen(bool startEnabled = false) {
+    ScreenDescription d;
+    d.screen = DescribedSetup;
+    const char* names[] = {"Easy", "Hard", "You", "Computer", "Nought", "Cross"};
+    d.controls[d.controlCount++] = control(ControlButton, 500, "Close");
+    for (int k = 0; k < 6; ++k) d.controls[d.controlCount++] = control(ControlChoice, 40 * k, names[k]);
+    d.controls[d.controlCount] = control(ControlButton, 450, "Start");
+    d.controls[d.controlCount++].enabled = startEnabled;
+    return d;
+}
+
+// taken: cells holding a mark; decided: the game is over.
+ScreenDescription gameScreen(bool newGame, std::vector<int> taken = {}, bool decided = false) {
+    ScreenDescription d;
+    d.screen = DescribedGame;
+    d.newGame = newGame;
+    d.controls[d.controlCount++] = control(ControlButton, 0, "Back");
+    d.controls[d.controlCount++] = control(ControlButton, 500, "Close");
+    for (int k = 0; k < 9; ++k) {
+        DescribedControl& cell = d.controls[d.controlCount++] = control(ControlCell, 100 + 30 * k, "");
+        cell.row = static_cast<int16_t>(k / 3 + 1);
+        cell.column = static_cast<int16_t>(k % 3 + 1);
+        bool mark = false;
+        for (int t : taken) mark = mark || t == k;
+        cell.content = mark ? CellNought : CellEmpty;
+        cell.enabled = !mark && !decided;
+    }
+    d.controls[d.controlCount++] = control(ControlButton, 450, "Restart");
+    d.controls[d.controlCount] = control(ControlButton, 480, "Next game");
+    d.controls[d.controlCount++].enabled = decided;
+    return d;
+}
+
+void tapTimes(KeyboardFocus& focus, uint8_t key, int times, bool shift = false) {
+    for (int k = 0; k < times; ++k) focus.keyDown(key, shift);
+}
+
+TEST(KeyboardFocus, NoControlHasTheFocusUntilAKeyGivesItAndThenTabGoesInReadingOrder) {
+    KeyboardFocus focus;
+    focus.follow(setupScreen());
+    EXPECT_EQ(focus.focused(), kNoFocus);
+    EXPECT_FALSE(focus.keyDown(VK_SPACE, false).pressed) << "Space with nothing focused pressed something";
+    EXPECT_FALSE(focus.keyDown(VK_LEFT, false).moved);
+    const int forward[] = {kClose, kEasy, kHard, kYou, kComputer, kNought, kCross, kStart, kClose};
+    for (int expected : forward) {
+        EXPECT_TRUE(focus.keyDown(VK_TAB, false).moved);
+        EXPECT_EQ(focus.focused(), expected);
+    }
+    focus.keyDown(VK_TAB, true);
+    EXPECT_EQ(focus.focused(), kStart) << "Shift+Tab from Close wraps to the last control";
+
+    KeyboardFocus fresh;
+    fresh.follow(setupScreen());
+    fresh.keyDown(VK_TAB, true);
+    EXPECT_EQ(fresh.focused(), kStart) << "Shift+Tab with nothing focused goes to the last control";
+}
+
+TEST(KeyboardFocus, TheBoardIsOneTabStopOnTheCellLastFocusedThere) {
+    KeyboardFocus focus;
+    focus.follow(gameScreen(false));
+    const int forward[] = {kBack, kGameClose, kCentre, kRestart, kNextGame, kBack};
+    for (int expected : forward) {
+        focus.keyDown(VK_TAB, false);
+        EXPECT_EQ(focus.focused(), expected);
+    }
+    tapTimes(focus, VK_TAB, 2);
+    focus.keyDown(VK_UP, false);
+    focus.keyDown(VK_LEFT, false);
+    EXPECT_EQ(focus.focused(), kCell0);
+    focus.keyDown(VK_TAB, false);
+    EXPECT_EQ(focus.focused(), kRestart);
+    focus.keyDown(VK_TAB, true);
+    EXPECT_EQ(focus.focused(), kCell0) << "Shift+Tab back into the board lands on its last cell";
+    focus.keyDown(VK_TAB, true);
+    EXPECT_EQ(focus.focused(), kGameClose);
+}
+
+struct ArrowCase {
+    int from;  // cell
+    uint8_t key;
+    int to;
+};
+
+TEST(KeyboardFocus, ArrowsHomeAndEndMoveWithinTheBoardAndStopAtItsEdges) {
+    const ArrowCase cases[] = {
+        {4, VK_LEFT, 3},  {4, VK_RIGHT, 5}, {4, VK_UP, 1},   {4, VK_DOWN, 7}, {3, VK_LEFT, 3},
+        {2, VK_RIGHT, 2}, {1, VK_UP, 1},    {7, VK_DOWN, 7}, {5, VK_HOME, 3}, {3, VK_END, 5},
+        {8, VK_HOME, 6},  {4, VK_TAB, -1},
+    };
+    for (const ArrowCase& c : cases) {
+        SCOPED_TRACE("from cell " + std::to_string(c.from) + " key " + std::to_string(c.key));
+        KeyboardFocus focus;
+        focus.follow(gameScreen(false));
+        tapTimes(focus, VK_TAB, 3);  // onto the board, its centre
+        const int up = 1 - c.from / 3, left = 1 - c.from % 3;
+        tapTimes(focus, up > 0 ? VK_UP : VK_DOWN, up > 0 ? up : -up);
+        tapTimes(focus, left > 0 ? VK_LEFT : VK_RIGHT, left > 0 ? left : -left);
+        ASSERT_EQ(focus.focused(), kCell0 + c.from);
+        focus.keyDown(c.key, false);
+        EXPECT_EQ(focus.focused(), c.to < 0 ? kRestart : kCell0 + c.to);
+    }
+    KeyboardFocus focus;
+    focus.follow(setupScreen());
+    focus.keyDown(VK_TAB, false);
+    EXPECT_FALSE(focus.keyDown(VK_DOWN, false).moved) << "an arrow moved the focus off the board";
+}
+
+TEST(KeyboardFocus, EnterAndSpacePressTheFocusedControlAtItsCentreUnlessItIsUnavailable) {
+    KeyboardFocus focus;
+    focus.follow(setupScreen(false));
+    focus.keyDown(VK_TAB, true);  // Start, not yet available
+    EXPECT_FALSE(focus.keyDown(VK_RETURN, false).pressed);
+    focus.follow(setupScreen(true));
+    EXPECT_EQ(focus.focused(), kStart) << "the same screen with a state changed moved the focus";
+    for (uint8_t key : {VK_RETURN, VK_SPACE}) {
+        const FocusKeyResult press = focus.keyDown(key, false);
+        EXPECT_TRUE(press.pressed);
+        EXPECT_FALSE(press.moved);
+        EXPECT_EQ(press.x, 460);
+        EXPECT_EQ(press.y, 20);
+    }
+}
+
+TEST(KeyboardFocus, ANewGameTakesTheFocusToTheBoardAndAnotherScreenToTheSameControlOrAChoice) {
+    KeyboardFocus focus;
+    focus.follow(setupScreen(true));
+    focus.keyDown(VK_TAB, true);  // Start
+    const unsigned setupSerial = focus.serial();
+    EXPECT_TRUE(focus.follow(gameScreen(true)));
+    EXPECT_EQ(focus.focused(), kCentre) << "after Start";
+    EXPECT_NE(focus.serial(), setupSerial);
+    EXPECT_FALSE(focus.focusOn(setupSerial, kEasy)) << "a control of the setup screen took the focus";
+
+    // A move, then Restart: the same controls, but a new game, and its cells new ones.
+    focus.keyDown(VK_RIGHT, false);
+    EXPECT_FALSE(focus.follow(gameScreen(false, {5, 0})));
+    EXPECT_EQ(focus.focused(), kCentre + 1) << "a move on the same screen moved the focus";
+    const unsigned gameSerial = focus.serial();
+    tapTimes(focus, VK_TAB, 1);  // Restart
+    focus.follow(gameScreen(true));
+    EXPECT_EQ(focus.focused(), kCentre) << "after Restart";
+    EXPECT_NE(focus.serial(), gameSerial);
+
+    // Decided, then Next game: never left on the button that is unavailable again.
+    focus.follow(gameScreen(false, {0, 1, 2}, true));
+    tapTimes(focus, VK_TAB, 2);
+    ASSERT_EQ(focus.focused(), kNextGame);
+    focus.follow(gameScreen(true));
+    EXPECT_EQ(focus.focused(), kCentre) << "after Next game";
+
+    // Back: the setup screen has no Back; the focus goes to its first choice.
+    tapTimes(focus, VK_TAB, 3);  // Back
+    ASSERT_EQ(focus.focused(), kBack);
+    focus.follow(setupScreen());
+    EXPECT_EQ(focus.focused(), kEasy);
+    // Close is on both screens: it keeps the focus from one to the other.
+    focus.keyDown(VK_TAB, true);
+    focus.follow(gameScreen(true));
+    EXPECT_EQ(focus.focused(), kCentre) << "a new game goes to the board even from Close";
+    focus.keyDown(VK_TAB, true);
+    ASSERT_EQ(focus.focused(), kGameClose);
+    focus.follow(setupScreen());
+    EXPECT_EQ(focus.focused(), kClose);
+}
+
+TEST(KeyboardFocus, TheBlackWindowAndTheWelcomeHaveNoControlsAndKeysDoNothingThere) {
+    KeyboardFocus focus;
+    ScreenDescription black;
+    focus.follow(black);
+    for (uint8_t key : {VK_TAB, VK_RETURN, VK_SPACE, VK_LEFT}) {
+        const FocusKeyResult result = focus.keyDown(key, false);
+        EXPECT_FALSE(result.moved || result.pressed);
+    }
+    EXPECT_EQ(focus.focused(), kNoFocus);
+}
+
+}  // namespace
