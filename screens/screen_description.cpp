@@ -25,6 +25,7 @@ struct Described {
     Mark cells[9] = {};
     ScoreBoard tally = {0, 0, 0};
     Outcome outcome = OutcomeOpen;
+    int16_t firstMover = Unset;  // of the game last begun
 };
 Described previous;
 
@@ -191,8 +192,12 @@ void describeGameScreen(int16_t humanMark, int16_t turn, bool newGame) {
 
     if (newGame || previous.screen != DescribedGame) {
         description.newGame = true;
-        say(&description, "New game: you play %s, and %s.", humanMark == MarkCircle ? "noughts" : "crosses",
+        // Restart keeps the first mover; Next game passes it to the other side.
+        const bool restarted = previous.screen == DescribedGame && turn == previous.firstMover;
+        say(&description, "%s: you play %s, and %s.", restarted ? "Game restarted" : "New game",
+            humanMark == MarkCircle ? "noughts" : "crosses",
             turn == TurnComputer ? "the computer moves first" : "you move first");
+        previous.firstMover = turn;
         if (!sameTally(previous.tally, scoreBoard) && previous.screen == DescribedGame) sayTally(&description);
     } else {
         for (Mark side : {humanMark, computerMark})

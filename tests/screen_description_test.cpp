@@ -313,7 +313,7 @@ TEST_F(ScreenDescriptionTest, RestartNextGameAndBackSayWhatTheyDid) {
         {pressOn(layout::kNextGame), DescribedGame, "New game: you play noughts, and the computer moves first."},
         {releaseOn(layout::kNextGame), DescribedGame, ""},
         {kRest, DescribedGame, nullptr},  // the computer's first move
-        {pressOn(layout::kRestart), DescribedGame, "New game: you play noughts, and the computer moves first."},
+        {pressOn(layout::kRestart), DescribedGame, "Game restarted: you play noughts, and the computer moves first."},
         {releaseOn(layout::kRestart), DescribedGame, ""},
         {pressOn(layout::kBack), DescribedSetup,
          "Back to the setup screen. Pick one option in each row, then press Start."},
@@ -351,7 +351,7 @@ TEST_F(ScreenDescriptionTest, RestartAfterADecidedGameSaysTheTallyTakenBack) {
                                       pressOn(layout::kRestart), kEscape});
     ASSERT_EQ(d.size(), 11u);
     EXPECT_EQ(d[8].result, "You Lose...");
-    EXPECT_EQ(d[9].announcement, "New game: you play noughts, and you move first. Wins 0, ties 0, losses 0.");
+    EXPECT_EQ(d[9].announcement, "Game restarted: you play noughts, and you move first. Wins 0, ties 0, losses 0.");
     EXPECT_EQ(d[9].result, "");
 }
 

@@ -46,7 +46,10 @@ std::string controlName(const DescribedControl& control) {
 
 std::string cellLabel(const DescribedControl& cell) {
     const char* content = cell.content == CellNought ? "nought" : cell.content == CellCross ? "cross" : "empty";
-    return "row " + std::to_string(cell.row) + ", column " + std::to_string(cell.column) + ", " + content;
+    const std::string place = cell.name != nullptr && *cell.name != '\0'
+                                  ? std::string(cell.name)
+                                  : "row " + std::to_string(cell.row) + ", column " + std::to_string(cell.column);
+    return place + ", " + content;
 }
 
 std::string statusWords(const ScreenDescription& description) {
@@ -54,8 +57,9 @@ std::string statusWords(const ScreenDescription& description) {
     for (const char* part : {description.result, description.toMove,
                              description.tallyShown ? description.tallyWords : ""}) {
         if (part == nullptr || *part == '\0') continue;
-        if (!status.empty()) status += ". ";
+        if (!status.empty()) status += ' ';
         status += part;
+        if (std::strchr(".!?", status.back()) == nullptr) status += '.';
     }
     return status;
 }

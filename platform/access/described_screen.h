@@ -23,13 +23,14 @@ private:
 // 0 to kMaxDescribedControls.
 int describedCount(const ScreenDescription& description);
 
-// A control's accessible name: a cell's row, column and content ("row 1,
-// column 2, nought"), any other control's own name.
+// A control's accessible name: a cell's place and content ("top middle,
+// nought", in the words its moves are said in), any other control's own
+// name. A cell without a place is named by its row and column.
 std::string controlName(const DescribedControl& control);
 
 // A cell's accessible name alone.
 std::string cellLabel(const DescribedControl& cell);
 
 // What the status reads: the result, whose move it is and the tally, each
-// that is shown, joined by ". " ("You Win!. Wins 1, ties 0, losses 0").
+// that is shown, as sentences ("You Win! Wins 1, ties 0, losses 0.").
 std::string statusWords(const ScreenDescription& description);

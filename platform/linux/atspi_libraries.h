@@ -10,7 +10,8 @@
 #define NOUGHTS_ATSPI_CALLS(X)                                                                   \
     X(atk_bridge_adaptor_init) X(atk_bridge_adaptor_cleanup)                                     \
     X(atk_object_get_type) X(atk_component_get_type) X(atk_window_get_type) X(atk_action_get_type) \
-    X(atk_table_get_type) X(atk_util_get_type)                                                   \
+    X(atk_table_get_type) X(atk_util_get_type) X(atk_text_get_type)                              \
+    X(atk_object_add_relationship)                                                               \
     X(atk_object_initialize) X(atk_object_get_name) X(atk_object_set_name)                       \
     X(atk_object_set_description) X(atk_object_set_role) X(atk_object_get_parent)               \
     X(atk_object_set_parent) X(atk_object_notify_state_change)                                   \
@@ -19,7 +20,8 @@
     X(g_type_class_unref) X(g_type_class_peek_parent) X(g_type_check_instance_is_a)             \
     X(g_object_new) X(g_object_ref) X(g_object_unref) X(g_signal_lookup) X(g_signal_emit_by_name) \
     X(g_main_loop_new) X(g_main_loop_run) X(g_main_loop_quit) X(g_main_loop_unref)             \
-    X(g_idle_add) X(g_timeout_add) X(g_log_set_default_handler)
+    X(g_idle_add) X(g_timeout_add) X(g_log_set_default_handler)                                 \
+    X(g_utf8_strlen) X(g_utf8_offset_to_pointer) X(g_utf8_get_char) X(g_strndup)
 
 namespace atspi {
 

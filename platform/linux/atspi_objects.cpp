@@ -121,6 +121,7 @@ Box screenBox(AtkObject* object) {
         case Part::Choice:
         case Part::Cell:
             return boxOfControl(node.control);
+        case Part::Group:
         case Part::Board: {
             if (node.children.empty()) return {window.x, window.y, 0, 0};
             const Box first = screenBox(node.children.front());
@@ -222,9 +223,54 @@ void initTable(gpointer iface, gpointer) {
     table->get_column_extent_at = oneCell;
 }
 
+// The status bar's and the notification's words as text: their name.
+const char* textOf(AtkText* text) {
+    const char* name = calls.atk_object_get_name(asAtkObject(text));
+    return name != nullptr ? name : "";
+}
+
+gint characterCount(AtkText* text) { return static_cast<gint>(calls.g_utf8_strlen(textOf(text), -1)); }
+
+// Characters start to end (-1: to the end), clipped to the text, in a new string.
+gchar* textBetween(AtkText* text, gint start, gint end) {
+    const char* words = textOf(text);
+    const gint count = characterCount(text);
+    if (end < 0 || end > count) end = count;
+    if (start < 0) start = 0;
+    if (start > end) start = end;
+    const char* from = calls.g_utf8_offset_to_pointer(words, start);
+    const char* to = calls.g_utf8_offset_to_pointer(words, end);
+    return calls.g_strndup(from, static_cast<gsize>(to - from));
+}
+
+// The whole text is one line, one sentence and one paragraph, whatever the boundary asked for.
+gchar* textAround(AtkText* text, gint, AtkTextBoundary, gint* start, gint* end) {
+    *start = 0;
+    *end = characterCount(text);
+    return textBetween(text, 0, -1);
+}
+
+gunichar characterAt(AtkText* text, gint offset) {
+    if (offset < 0 || offset >= characterCount(text)) return 0;
+    return calls.g_utf8_get_char(calls.g_utf8_offset_to_pointer(textOf(text), offset));
+}
+
+gint noCaret(AtkText*) { return 0; }
+
+void initText(gpointer iface, gpointer) {
+    auto* text = static_cast<AtkTextIface*>(iface);
+    text->get_text = textBetween;
+    text->get_character_count = characterCount;
+    text->get_character_at_offset = characterAt;
+    text->get_text_at_offset = textAround;
+    text->get_text_before_offset = textAround;
+    text->get_text_after_offset = textAround;
+    text->get_caret_offset = noCaret;
+}
+
 void initNothing(gpointer, gpointer) {}
 
-GType plainType = 0, placedType = 0, frameType = 0, controlType = 0, boardType = 0;
+GType plainType = 0, placedType = 0, frameType = 0, controlType = 0, boardType = 0, textType = 0;
 
 GType registerType(GType parent, const char* name, GClassInitFunc classInit) {
     GTypeInfo info{};
@@ -249,6 +295,8 @@ GType typeOf(Part part) {
         case Part::Choice:
         case Part::Cell: return controlType;
         case Part::Board: return boardType;
+        case Part::Status:
+        case Part::Notification: return textType;
         default: return placedType;
     }
 }
@@ -258,7 +306,8 @@ AtkRole roleOf(Part part) {
         case Part::Application: return ATK_ROLE_APPLICATION;
         case Part::Frame: return ATK_ROLE_FRAME;
         case Part::Button: return ATK_ROLE_PUSH_BUTTON;
-        case Part::Choice: return ATK_ROLE_TOGGLE_BUTTON;
+        case Part::Choice: return ATK_ROLE_RADIO_BUTTON;
+        case Part::Group: return ATK_ROLE_PANEL;
         case Part::Board: return ATK_ROLE_TABLE;
         case Part::Cell: return ATK_ROLE_TABLE_CELL;
         case Part::Status: return ATK_ROLE_STATUSBAR;
@@ -278,6 +327,8 @@ void registerTypes() {
     addInterface(controlType, calls.atk_action_get_type(), initAction);
     boardType = registerType(placedType, "NoughtsBoard", nullptr);
     addInterface(boardType, calls.atk_table_get_type(), initTable);
+    textType = registerType(placedType, "NoughtsText", nullptr);
+    addInterface(textType, calls.atk_text_get_type(), initText);
 }
 
 AtkObject* makeNode(Part part, const std::string& name, AtkObject* parent) {

@@ -13,7 +13,7 @@
 
 namespace atspi {
 
-enum class Part { Application, Frame, Button, Choice, Board, Cell, Status, Notification };
+enum class Part { Application, Frame, Button, Choice, Group, Board, Cell, Status, Notification };
 
 // Each object's own record, owned by its object.
 struct Node {

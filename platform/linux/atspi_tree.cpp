@@ -47,6 +47,7 @@ std::vector<AtkObject*> controls;  // in the description's order; cells inside t
 AtkObject* focused = nullptr;
 DescriptionCopy shown;
 bool haveAnnouncementSignal = false;
+std::string lastSaid;  // the notification's words, kept when the tree is rebuilt
 
 void setFocus(AtkObject* object, bool on) {
     if (object == nullptr || nodeOf(object).focused == on) return;
@@ -71,6 +72,9 @@ bool sameControls(const DescriptionCopy& a, const DescriptionCopy& b) {
         if (a.controls[k].control.kind != b.controls[k].control.kind) return false;
     return true;
 }
+
+// A status with nothing to read (the setup screen's) still has a name.
+std::string statusName(const std::string& words) { return words.empty() ? "Noughts & Crosses" : words; }
 
 Part partOf(int16_t kind) {
     return kind == ControlChoice ? Part::Choice : kind == ControlCell ? Part::Cell : Part::Button;
@@ -99,12 +103,23 @@ void rebuild(const DescriptionCopy& description) {
     focused = nullptr;
     controls.clear();
     board = nullptr;
+    AtkObject* group = nullptr;  // the panel of the row being filled
+    std::string groupName;
     for (const ControlCopy& copy : description.controls) {
         const Part part = partOf(copy.control.kind);
         AtkObject* parent = frame;
         if (part == Part::Cell) {
             if (board == nullptr) board = makeNode(Part::Board, "Board", frame);
             parent = board;
+        }
+        // A row's options in a panel of their own, named by the row: a screen
+        // reader says "Difficulty" and "1 of 2" from it.
+        if (part == Part::Choice && !copy.group.empty()) {
+            if (group == nullptr || groupName != copy.group) {
+                group = makeNode(Part::Group, copy.group, frame);
+                groupName = copy.group;
+            }
+            parent = group;
         }
         AtkObject* object = makeNode(part, copy.name, parent);
         nodeOf(object).control = copy.control;
@@ -113,8 +128,18 @@ void rebuild(const DescriptionCopy& description) {
         if (!copy.group.empty()) calls.atk_object_set_description(object, copy.group.c_str());
         controls.push_back(object);
     }
-    status = makeNode(Part::Status, description.status, frame);
-    notification = makeNode(Part::Notification, "", frame);
+    // Each row's options are members of one group too, listed last to first
+    // as GTK lists a radio group, which screen readers count back from.
+    for (AtkObject* object : controls) {
+        if (nodeOf(object).part != Part::Choice) continue;
+        const std::string& row = description.controls[static_cast<size_t>(nodeOf(object).index)].group;
+        for (size_t k = controls.size(); k-- > 0;)
+            if (nodeOf(controls[k]).part == Part::Choice &&
+                description.controls[static_cast<size_t>(nodeOf(controls[k]).index)].group == row)
+                calls.atk_object_add_relationship(object, ATK_RELATION_MEMBER_OF, controls[k]);
+    }
+    status = makeNode(Part::Status, statusName(description.status), frame);
+    notification = makeNode(Part::Notification, lastSaid.empty() ? "Noughts & Crosses" : lastSaid, frame);
     nodeOf(notification).showing = false;
     for (size_t k = 0; k < frameNode.children.size(); ++k)
         calls.g_signal_emit_by_name(frame, "children-changed::add", static_cast<guint>(k),
@@ -143,7 +168,7 @@ void update(const DescriptionCopy& description) {
             calls.atk_object_notify_state_change(controls[k], ATK_STATE_SENSITIVE, now.enabled);
         }
     }
-    setName(status, description.status);
+    setName(status, statusName(description.status));
 }
 
 }  // namespace
@@ -155,6 +180,7 @@ void announce(const std::string& text) {
         calls.atk_object_notify_state_change(notification, ATK_STATE_SHOWING, FALSE);
     }
     calls.atk_object_set_name(notification, text.c_str());
+    lastSaid = text;
     node.showing = true;
     calls.atk_object_notify_state_change(notification, ATK_STATE_SHOWING, TRUE);
     if (haveAnnouncementSignal) calls.g_signal_emit_by_name(frame, "announcement", text.c_str());

@@ -7,7 +7,7 @@
 // - waitForMessage (input_queue.cpp): the queue's wait unwinds the game's
 //   stack and is resumed by the event that fills the queue, never by polling.
 // - Presents under the present rule (present_rule.cpp), each one
-//   putImageData of the whole canvas: never inside a batch, at once after
+//   putImageData of the rectangles that changed: never inside a batch, at once after
 //   endBatch, otherwise within 16 ms of a change; no animation frame loop, and
 //   no timer while nothing waits to be shown.
 // - sleepMilliseconds: the game sleeps until a browser timer resumes it; the
@@ -51,7 +51,7 @@ EM_JS(void, webOpenWindow, (int width, int height), {
     Module.noughtsWeb = {
         canvas: canvas, context: context, image: context.createImageData(width, height),
         waiter: null, checkQueued: false, timer: 0, closed: false, listeners: [],
-        presents: 0, presentMilliseconds: 0,
+        presents: 0, presentMilliseconds: 0, presentEnd: 0,
         input: function(kind, x, y, keyCode, flags, wheel) {
             Module._webInput(kind, x, y, keyCode, flags, wheel);
         }
@@ -96,22 +96,67 @@ EM_JS(void, webPresentMayBeDue, (), {
             }
             var start = performance.now();
             Module._webPresent();
-            web.presentMilliseconds += performance.now() - start;
+            web.presentEnd = performance.now();
+            web.presentMilliseconds += web.presentEnd - start;
             web.presents += 1;
         }
     });
 });
 
-// Copies width x height pixels of 0x00BBGGRR at pixels into the canvas, opaque.
-EM_JS(void, webShow, (const uint32_t* pixels, int width, int height), {
+// Copies the rectangle of w x h pixels at (left, top) of the width x height
+// picture of 0x00BBGGRR at pixels into the canvas, opaque: into the page's
+// copy of the picture, then onto the canvas (putImageData's dirty
+// rectangle). With all, the whole rectangle; otherwise only the part where the
+// pixels differ from the page's copy, the picture shown last (none: no call).
+EM_JS(void, webShow, (const uint32_t* pixels, int width, int height, int left, int top, int w, int h, bool all), {
     var web = Module.noughtsWeb;
-    if (web.image.width !== width || web.image.height !== height)
+    if (web.image.width !== width || web.image.height !== height) {
         web.image = web.context.createImageData(width, height);
+        all = true;
+    }
     var to = new Int32Array(web.image.data.buffer);
-    var from = HEAP32.subarray(pixels >> 2, (pixels >> 2) + width * height);
-    for (var i = 0; i < from.length; ++i) to[i] = from[i] | 0xFF000000;
-    web.context.putImageData(web.image, 0, 0);
+    var from = HEAP32;
+    var right = left + w, bottom = top + h;
+    if (all) {
+        for (var y = top; y < bottom; ++y) {
+            var at = y * width;
+            var source = (pixels >> 2) + at;
+            for (var x = left; x < right; ++x) to[at + x] = from[source + x] | 0xFF000000;
+        }
+        web.context.putImageData(web.image, 0, 0, left, top, w, h);
+        return;
+    }
+    var x0 = right, x1 = left, y0 = bottom, y1 = top;
+    for (var y = top; y < bottom; ++y) {
+        var at = y * width;
+        var source = (pixels >> 2) + at;
+        for (var x = left; x < right; ++x) {
+            var pixel = from[source + x] | 0xFF000000;
+            if (to[at + x] === pixel) continue;
+            to[at + x] = pixel;
+            if (x < x0) x0 = x;
+            if (x >= x1) x1 = x + 1;
+            if (y < y0) y0 = y;
+            y1 = y + 1;
+        }
+    }
+    if (x0 < x1) web.context.putImageData(web.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
 });
+
+namespace {
+
+// The picture's changed rectangles onto the canvas; a whole-window change
+// as one whole copy, others only where they differ from what is shown.
+void showChanges(const Picture& picture) {
+    for (int i = 0; i < picture.changed.count; ++i) {
+        const CanvasRect& r = picture.changed.rects[i];
+        const bool whole = r.left == 0 && r.top == 0 && r.right == picture.width && r.bottom == picture.height;
+        webShow(picture.pixels, picture.width, picture.height, r.left, r.top, r.right - r.left,
+                r.bottom - r.top, whole);
+    }
+}
+
+}  // namespace
 
 // The canvas goes; one line and a link to start again take its place, and the
 // line that told how to begin goes too.
@@ -146,7 +191,7 @@ EMSCRIPTEN_KEEPALIVE int webMillisecondsToPresent() { return millisecondsToPrese
 EMSCRIPTEN_KEEPALIVE void webPresent() {
     lockWindow();
     const Picture picture = takePicture();
-    if (picture.pixels != nullptr) webShow(picture.pixels, picture.width, picture.height);
+    if (picture.pixels != nullptr) showChanges(picture);
     unlockWindow();
     if (picture.pixels != nullptr) lastPresent = Clock::now();
 }
@@ -195,7 +240,7 @@ void openWindow(int width, int height, int) {
     windowOpen = true;
     lockWindow();
     const Canvas& canvas = windowCanvas();
-    webShow(canvas.pixels.data(), canvas.width, canvas.height);  // black from the start
+    webShow(canvas.pixels.data(), canvas.width, canvas.height, 0, 0, canvas.width, canvas.height, true);  // black from the start
     unlockWindow();
     lastPresent = Clock::now();
     webWindowShown();

@@ -132,7 +132,12 @@ class Program:
 
 
 def children(accessible):
-    return [accessible.getChildAtIndex(k) for k in range(accessible.childCount)]
+    """The children in order, those of a panel (a setup row's options) in its place."""
+    found = []
+    for k in range(accessible.childCount):
+        child = accessible.getChildAtIndex(k)
+        found.extend(children(child) if child.getRoleName() == "panel" else [child])
+    return found
 
 
 def describe(accessible):
@@ -155,10 +160,10 @@ def click(accessible):
 
 # --- The probe -------------------------------------------------------------
 
-PROBE_TREE = [("toggle button", "Easy", True), ("toggle button", "Hard", False),
+PROBE_TREE = [("radio button", "Easy", True), ("radio button", "Hard", False),
               ("push button", "Start", False), ("table", "Board", False),
-              ("status bar", "Your move. Wins 1, ties 2, losses 3", False),
-              ("notification", "", False)]
+              ("status bar", "Your move. Wins 1, ties 2, losses 3.", False),
+              ("notification", "Noughts & Crosses", False)]
 
 # Where each control is drawn in window pixels (x, y, width, height) at scale 1.
 PROBE_PLACES = {"Easy": (40, 60, 100, 40), "Hard": (40, 110, 100, 40), "Start": (400, 400, 100, 40),
@@ -285,7 +290,7 @@ def run_probe(path):
 
 # --- The game ---------------------------------------------------------------
 
-# The places the announcements name, by cell (row - 1) * 3 + column - 1.
+# A cell's place, in its name and in the words of its moves, by cell (row - 1) * 3 + column - 1.
 PLACES = ["top left corner", "top middle", "top right corner", "middle left", "centre",
           "middle right", "bottom left corner", "bottom middle", "bottom right corner"]
 LINES = [(0, 1, 2), (3, 4, 5), (6, 7, 8), (0, 3, 6), (1, 4, 7), (2, 5, 8), (0, 4, 8), (2, 4, 6)]
@@ -351,7 +356,7 @@ def act(control, events):
 
 def setup_names(frame):
     return [describe(child)[:3] for child in children(frame)
-            if child.getRoleName() in ("push button", "toggle button")]
+            if child.getRoleName() in ("push button", "radio button")]
 
 
 def choose(frame, events, names):
@@ -424,12 +429,26 @@ def run_game(path):
     press_key(window, "space")
     check("the next key brings the setup screen's invitation",
           wait_heard(events, "Pick one option in each row, then press Start."), said(events))
-    expected = [("push button", "Close", False), ("toggle button", "Easy", False),
-                ("toggle button", "Hard", False), ("toggle button", "You", False),
-                ("toggle button", "Computer", False), ("toggle button", "Nought", False),
-                ("toggle button", "Cross", False), ("push button", "Start", False)]
+    expected = [("push button", "Close", False), ("radio button", "Easy", False),
+                ("radio button", "Hard", False), ("radio button", "You", False),
+                ("radio button", "Computer", False), ("radio button", "Nought", False),
+                ("radio button", "Cross", False), ("push button", "Start", False)]
     names = wait_for(lambda: setup_names(frame) == expected and setup_names(frame), 2) or setup_names(frame)
     check("setup: the controls by name, none checked", names == expected, names)
+    # Each row's options: radio buttons in a panel named by the row, "1 of 2" and "2 of 2"
+    # both by their place in it and by their group (member-of, listed last to first as GTK does).
+    for row, options in (("Difficulty", ["Easy", "Hard"]), ("First move", ["You", "Computer"]),
+                         ("Your mark", ["Nought", "Cross"])):
+        for position, name in enumerate(options, 1):
+            control = child_named(frame, name)
+            panel = control.parent
+            groups = [r for r in control.getRelationSet() if r.getRelationType() == pyatspi.RELATION_MEMBER_OF]
+            members = [groups[0].getTarget(k).name for k in range(groups[0].getNTargets())] if groups else []
+            check(f"setup: {name} is radio button {position} of 2 of the row \"{row}\"",
+                  panel.getRoleName() == "panel" and panel.name == row and
+                  [child.name for child in children(panel)] == options and
+                  control.getIndexInParent() == position - 1 and members == options[::-1],
+                  (panel.getRoleName(), panel.name, control.getIndexInParent(), members))
     start = child_named(frame, "Start")
     check("setup: Start is not enabled before every row has a choice",
           not start.getState().contains(pyatspi.STATE_ENABLED))
@@ -463,8 +482,8 @@ def run_game(path):
             frame = game.frame()
             cells = [c.name for c in board_of(frame)[0]]
             # A game the computer opens has its first move made at once, said with the new game.
-            places = [f"row {r}, column {c}, " for r in (1, 2, 3) for c in (1, 2, 3)]
-            check(f"{wanted}: the board: nine cells named by row and column, empty but for the computer's opening",
+            places = [f"{place}, " for place in PLACES]
+            check(f"{wanted}: the board: nine cells named by place, empty but for the computer's opening",
                   all(name.startswith(place) for name, place in zip(cells, places)) and
                   sum(not name.endswith("empty") for name in cells) <= 1, cells)
             status = play_one_game(game, events, smart, wanted)
@@ -497,25 +516,6 @@ def spoken(log_path):
             return [match.group(1) for match in map(SPEECH.search, log) if match]
     except OSError:
         return []
-
-
-def pressed_after_focus(words, line):
-    """Whether Orca said line, "NAME toggle button pressed.", in two parts: a click's action
-    focuses the button at once and the game checks it when it has handled the click, so Orca may
-    read the state in between ("NAME toggle button not pressed.") and say the change ("pressed")
-    when it comes, before the choice's notification."""
-    if not line.endswith(" toggle button pressed."):
-        return False
-    focused = line[:-len("pressed.")] + "not pressed."
-    for k, word in enumerate(words):
-        if word == focused:
-            for later in words[k + 1:]:
-                if later == "pressed":
-                    return True
-                if later.startswith("notification ") or later.endswith(" toggle button pressed.") or \
-                        later.endswith(" toggle button not pressed."):
-                    break
-    return False
 
 
 def listens(pid, event_types):
@@ -633,13 +633,16 @@ def run_orca(path):
     expected = ["noughts frame.",
                 "notification Noughts & Crosses. Press any key to begin.",
                 "notification Pick one option in each row, then press Start.",
-                "Easy toggle button pressed.", "notification Difficulty: Easy.",
-                "You toggle button pressed.", "notification First move: You.",
-                "Nought toggle button pressed.", "notification Your mark: Nought.",
+                "Difficulty panel.", "Easy.", "notification Difficulty: Easy.",
+                "First move panel.", "You.", "notification First move: You.",
+                "Your mark panel.", "Nought.", "notification Your mark: Nought.",
                 "notification New game: you play noughts, and you move first."]
-    missing = [line for line in expected if line not in words and not pressed_after_focus(words, line)]
-    check("Orca says the window, each screen's invitation, each choice pressed and made",
-          not missing, (missing, words[:20]))
+    missing = [line for line in expected if line not in words]
+    # Each option is said as a radio button right after its name.
+    missing += [f"{name} radio button" for name in ("Easy.", "You.", "Nought.")
+                if name in words and not words[words.index(name) + 1].endswith("radio button")]
+    check("Orca says the window, each screen's invitation, each row, each option pressed and made",
+          not missing, (missing, words[:24]))
     games = [[]]  # the moves said, game by game (a tie or a loss may come before the win)
     for line in words:
         if line.startswith("notification You played the "):

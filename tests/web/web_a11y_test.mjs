@@ -63,16 +63,25 @@ async function liveWords(page) {
   return tree.textOf(regions[0]);
 }
 
+// A cell's place on the board, in its name and in the words of its moves, in cell order.
+const PLACES = ['top left corner', 'top middle', 'top right corner', 'middle left', 'centre', 'middle right',
+                'bottom left corner', 'bottom middle', 'bottom right corner'];
+// The cell a name is of, and what it holds: {cell, content}, or null.
+function cellNamed(name) {
+  const named = name.match(/^(.*), (empty|nought|cross)$/);
+  return named && PLACES.includes(named[1]) ? {cell: PLACES.indexOf(named[1]), content: named[2]} : null;
+}
+
 // The board from its grid's cells: 'O', 'X' or '.' per cell in cell order.
 async function gridBoard(page) {
   const tree = await axTree(page);
   const cells = byRole(tree, 'gridcell');
   assert.equal(cells.length, 9, 'not nine cells in the grid');
   return cells.map((cell, i) => {
-    const named = cell.name.match(/^row (\d), column (\d), (empty|nought|cross)$/);
+    const named = cellNamed(cell.name);
     assert.ok(named, `cell ${i} is named "${cell.name}"`);
-    assert.equal((+named[1] - 1) * 3 + (+named[2] - 1), i, `cell ${i} is named "${cell.name}"`);
-    return {empty: '.', nought: 'O', cross: 'X'}[named[3]];
+    assert.equal(named.cell, i, `cell ${i} is named "${cell.name}"`);
+    return {empty: '.', nought: 'O', cross: 'X'}[named.content];
   }).join('');
 }
 
@@ -114,16 +123,16 @@ async function pressByKeyboard(page, name, key = 'Enter') {
 
 // Into the board by Tab, then by the arrow keys to the cell, and Enter.
 async function playByKeyboard(page, cell) {
-  for (let step = 0; step < 30 && !/^row /.test(await focusedName(page)); ++step) await g.pressKey(page, 'Tab');
-  const at = (await focusedName(page)).match(/^row (\d), column (\d)/);
+  for (let step = 0; step < 30 && !cellNamed(await focusedName(page)); ++step) await g.pressKey(page, 'Tab');
+  const at = cellNamed(await focusedName(page));
   assert.ok(at, 'Tab never reached the board');
-  let [row, column] = [+at[1] - 1, +at[2] - 1];
+  let [row, column] = [Math.floor(at.cell / 3), at.cell % 3];
   const [toRow, toColumn] = [Math.floor(cell / 3), cell % 3];
   for (; row < toRow; ++row) await g.pressKey(page, 'ArrowDown');
   for (; row > toRow; --row) await g.pressKey(page, 'ArrowUp');
   for (; column < toColumn; ++column) await g.pressKey(page, 'ArrowRight');
   for (; column > toColumn; --column) await g.pressKey(page, 'ArrowLeft');
-  assert.match(await focusedName(page), new RegExp(`^row ${toRow + 1}, column ${toColumn + 1},`));
+  assert.equal(cellNamed(await focusedName(page))?.cell, cell);
   await g.pressKey(page, 'Enter');
 }
 

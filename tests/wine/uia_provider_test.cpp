@@ -187,7 +187,7 @@ TEST_F(Provider, GivesEachControlItsNameTypeAndState) {
         {L"Start", UIA_ButtonControlTypeId, 1, -1, -1},
         {L"Next game", UIA_ButtonControlTypeId, 0, -1, -1},
         {L"Board", UIA_DataGridControlTypeId, 1, -1, -1},
-        {L"Your move", UIA_TextControlTypeId, 1, -1, -1},
+        {L"Your move.", UIA_TextControlTypeId, 1, -1, -1},
         {L"", UIA_TextControlTypeId, 1, -1, Polite},  // the announcements' live text
     };
     auto children = childrenOf(rootFragment().p);
