@@ -24,7 +24,6 @@
 
 namespace {
 
-using atspi::DescriptionCopy;
 using atspi::windowPlace;
 
 // --- What the other threads hand over ----------------------------------------
@@ -214,7 +213,7 @@ void accessibleWindowFocused(bool focused) {
 void describeAccessibleScreen(const ScreenDescription& description, FocusPlace focus, bool moreToCome) {
     std::lock_guard<std::mutex> lock(slotMutex);
     if (bridge == Bridge::Off) return;
-    latest = atspi::copyOf(description);
+    latest = copyOf(description);
     latest.serial = focus.serial;
     latest.focus = focus.index;
     described = true;

@@ -50,7 +50,7 @@
 
 #include "linux/atspi.h"
 #include "backend.h"
-#include "access/described_screen.h"
+#include "access/screen_description.h"
 #include "access/desktop_focus.h"
 #include "window/input_queue.h"
 #include "platform.h"
@@ -84,14 +84,17 @@ constexpr Sint32 kNudgeCode = 4;  // one motion where the pointer is (FollowResu
 std::atomic<Uint32> wakeEventType{0};
 std::thread windowThread;
 
-// Called from the game thread, with or without the window lock held.
-void pushEvent(Sint32 code) {
+// Called from the game thread, with or without the window lock held, and from
+// the accessibility thread; does nothing while no window thread runs.
+void pushEvent(Sint32 code, void* data1 = nullptr, void* data2 = nullptr) {
     const Uint32 type = wakeEventType.load();
     if (type == 0) return;
     SDL_Event event;
     SDL_zero(event);
     event.type = type;
     event.user.code = code;
+    event.user.data1 = data1;
+    event.user.data2 = data2;
     SDL_PushEvent(&event);
 }
 
@@ -530,16 +533,9 @@ void runWindowThread(int width, int height, WindowOpened opened) {
 void wakeWindowThread() { pushEvent(kWakeCode); }
 
 void clickForAccessibility(unsigned serial, int x, int y) {
-    const Uint32 type = wakeEventType.load();
-    if (type == 0) return;
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.user.code = kClickCode;
     const uint32_t place = static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16;
-    event.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(place));
-    event.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(serial));
-    SDL_PushEvent(&event);
+    pushEvent(kClickCode, reinterpret_cast<void*>(static_cast<uintptr_t>(place)),
+              reinterpret_cast<void*>(static_cast<uintptr_t>(serial)));
 }
 
 void focusMovedForAccessibility() { pushEvent(kRingCode); }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "access/described_screen.h"
+#include "access/screen_description.h"
 #include "platform.h"
 #include "web/web_backend.h"
 

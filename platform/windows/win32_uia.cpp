@@ -26,7 +26,8 @@
 #include <vector>
 
 #include "platform.h"
-#include "access/described_screen.h"
+#include "access/screen_description.h"
+#include "windows/win32_names.h"
 #include "windows/win32_uia_element.h"
 
 namespace uia {
@@ -43,41 +44,6 @@ Element* focused = nullptr;
 using namespace uia;
 
 namespace {
-
-// --- Copies of the description ----------------------------------------------
-
-struct ControlCopy {
-    DescribedControl control;  // its strings are not kept
-    std::wstring name;
-};
-
-struct DescriptionCopy {
-    int16_t screen = DescribedBlack;
-    std::vector<ControlCopy> controls;
-    std::wstring status;
-};
-
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
-DescriptionCopy copyOf(const ScreenDescription& description) {
-    DescriptionCopy copy;
-    copy.screen = description.screen;
-    for (int k = 0; k < describedCount(description); ++k) {
-        ControlCopy control;
-        control.control = description.controls[k];
-        control.name = widen(controlName(control.control));
-        control.control.name = control.control.group = "";
-        copy.controls.push_back(std::move(control));
-    }
-    copy.status = widen(statusWords(description));
-    return copy;
-}
 
 // What the game thread hands over, taken by the window thread.
 std::mutex slotMutex;
@@ -144,22 +110,15 @@ void rebuild(const DescriptionCopy& description) {
             }
             parent = board;
         }
-        auto* element = new Element(part, copy.name, parent);
+        auto* element = new Element(part, widen(copy.name), parent);
         element->control = copy.control;
         parent->children.push_back(element);
         controlElements.push_back(element);
     }
-    statusElement = new Element(Part::Status, description.status, root);
+    statusElement = new Element(Part::Status, widen(description.status), root);
     root->children.push_back(statusElement);
     announcementElement = new Element(Part::Announcement, L"", root);
     root->children.push_back(announcementElement);
-}
-
-bool sameControls(const DescriptionCopy& a, const DescriptionCopy& b) {
-    if (a.screen != b.screen || a.controls.size() != b.controls.size()) return false;
-    for (size_t k = 0; k < a.controls.size(); ++k)
-        if (a.controls[k].control.kind != b.controls[k].control.kind) return false;
-    return true;
 }
 
 // An event about an element, raised (or, with nobody listening, dropped)
@@ -195,9 +154,10 @@ void update(const DescriptionCopy& description, std::vector<Event>& events) {
     for (size_t k = 0; k < controlElements.size(); ++k) {
         Element* element = controlElements[k];
         const ControlCopy& now = description.controls[k];
-        if (element->name != now.name) {
-            propertyChanged(events, element, UIA_NamePropertyId, bstrVariant(element->name), bstrVariant(now.name));
-            element->name = now.name;
+        const std::wstring name = widen(now.name);
+        if (element->name != name) {
+            propertyChanged(events, element, UIA_NamePropertyId, bstrVariant(element->name), bstrVariant(name));
+            element->name = name;
         }
         const DescribedControl before = element->control;
         element->control = now.control;
@@ -209,10 +169,11 @@ void update(const DescriptionCopy& description, std::vector<Event>& events) {
             propertyChanged(events, element, UIA_IsEnabledPropertyId, boolVariant(before.enabled),
                             boolVariant(now.control.enabled));
     }
-    if (statusElement->name != description.status) {
+    const std::wstring status = widen(description.status);
+    if (statusElement->name != status) {
         propertyChanged(events, statusElement, UIA_NamePropertyId, bstrVariant(statusElement->name),
-                        bstrVariant(description.status));
-        statusElement->name = description.status;
+                        bstrVariant(status));
+        statusElement->name = status;
     }
 }
 

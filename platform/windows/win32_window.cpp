@@ -32,7 +32,7 @@
 // horizontal wheel and the extra mouse buttons.
 
 #include "backend.h"
-#include "access/described_screen.h"
+#include "access/screen_description.h"
 #include "window/input_queue.h"
 #include "platform.h"
 #include "window/present_rule.h"
