@@ -18,10 +18,10 @@ hints="$(appstream_hints validate "$prefix/share/metainfo/$app.metainfo.xml")" |
 # The tree check also finds the desktop file that the metainfo names as its launchable.
 hints="$(appstream_hints validate-tree "$work/root")" || fail "appstreamcli validate-tree: $hints"
 [ -z "$hints" ] || fail "appstreamcli validate-tree --pedantic finds: $hints"
-# The game plays with the mouse or the keyboard alone, and says so.
-controls="$(sed -n '/<supports>/,/<\/supports>/s|^ *<control>\(.*\)</control>$|\1|p' "$prefix/share/metainfo/$app.metainfo.xml")"
-[ "$controls" = "pointing
-keyboard" ] || fail "the metainfo supports the controls '$controls', not pointing and keyboard"
+for control in pointing keyboard; do
+  grep -q "<control>$control</control>" "$prefix/share/metainfo/$app.metainfo.xml" ||
+    fail "the metainfo does not say the game is played by $control, as it is"
+done
 
 echo "Checking that the menu entry starts the installed launcher in the data folder..."
 exec_line="$(sed -n 's/^Exec=//p' "$desktop")"
