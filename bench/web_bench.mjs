@@ -38,9 +38,11 @@ async function messageCost(page, points) {
 
 // One message at a time, each shown before the next: a motion between the
 // given points dispatched 20 ms after the last present (so that the present
-// rule shows it at once), up to the end of its present; median of rounds, in
-// microseconds. presentUs is the median of those presents alone.
-async function messageWithPresent(page, points, rounds = 40) {
+// rule shows it at once), up to the end of its present; the mean of rounds,
+// in microseconds (the page's clock counts in steps of 100 us, which a mean
+// of many rounds sees through and a median does not). presentUs is the mean
+// of those presents alone.
+async function messageWithPresent(page, points, rounds = 90) {
   const whole = [];
   const presents = [];
   for (let round = 0; round < rounds; ++round) {
@@ -68,7 +70,8 @@ async function messageWithPresent(page, points, rounds = 40) {
     whole.push(total);
     presents.push(present);
   }
-  return {totalUs: median(whole), presentUs: median(presents)};
+  const mean = values => values.reduce((a, b) => a + b, 0) / values.length;
+  return {totalUs: mean(whole), presentUs: mean(presents)};
 }
 
 // The centres of the board's cells, in the order a sweep crosses them.

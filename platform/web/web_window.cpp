@@ -4,11 +4,10 @@
 // - openWindow: the page's canvas #noughts at width x height, black, focused,
 //   its input (web_input.cpp) and its layer of controls (web_layer.cpp); the
 //   page keeps its own title, the game's name.
-// - waitForMessage (input_queue.cpp): the queue's wait unwinds the game's
+// - waitForMessage (window/input_queue.h): the queue's wait unwinds the game's
 //   stack and is resumed by the event that fills the queue, never by polling.
-// - Presents under the present rule (present_rule.cpp), each one
-//   putImageData of the rectangles that changed: never inside a batch, at once after
-//   endBatch, otherwise within 16 ms of a change; no animation frame loop, and
+// - Presents under the shared rule (window/present_rule.h), each one
+//   putImageData of the rectangles that changed; no animation frame loop, and
 //   no timer while nothing waits to be shown.
 // - sleepMilliseconds: the game sleeps until a browser timer resumes it; the
 //   page goes on collecting input meanwhile.
@@ -19,9 +18,11 @@
 #include <emscripten.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "backend.h"
 #include "core/canvas.h"
@@ -44,12 +45,12 @@ bool windowOpen = false;
 // picture, the game's waiter and the present's timer.
 EM_JS(void, webOpenWindow, (int width, int height), {
     var canvas = document.getElementById('noughts');
-    var context = canvas.getContext('2d', {alpha: false});
+    var context = canvas.getContext('2d', {alpha: false, willReadFrequently: true});
     canvas.width = width;
     canvas.height = height;
     canvas.tabIndex = 0;
     Module.noughtsWeb = {
-        canvas: canvas, context: context, image: context.createImageData(width, height),
+        canvas: canvas, context: context, shown: null, shownAt: 0,
         waiter: null, checkQueued: false, timer: 0, closed: false, listeners: [],
         presents: 0, presentMilliseconds: 0, presentEnd: 0,
         input: function(kind, x, y, keyCode, flags, wheel) {
@@ -103,56 +104,78 @@ EM_JS(void, webPresentMayBeDue, (), {
     });
 });
 
-// Copies the rectangle of w x h pixels at (left, top) of the width x height
-// picture of 0x00BBGGRR at pixels into the canvas, opaque: into the page's
-// copy of the picture, then onto the canvas (putImageData's dirty
-// rectangle). With all, the whole rectangle; otherwise only the part where the
-// pixels differ from the page's copy, the picture shown last (none: no call).
-EM_JS(void, webShow, (const uint32_t* pixels, int width, int height, int left, int top, int w, int h, bool all), {
+// Puts the rectangle of w x h pixels at (left, top) of the picture on the
+// canvas: width x height RGBA pixels at pixels (putImageData's dirty
+// rectangle, from a view of the game's memory made again only when the
+// memory has grown or the picture moved).
+EM_JS(void, webPutShown, (const uint32_t* pixels, int width, int height, int left, int top, int w, int h), {
     var web = Module.noughtsWeb;
-    if (web.image.width !== width || web.image.height !== height) {
-        web.image = web.context.createImageData(width, height);
-        all = true;
+    if (!web.shown || web.shown.data.buffer !== HEAPU8.buffer || web.shownAt !== pixels ||
+        web.shown.width !== width || web.shown.height !== height) {
+        web.shown = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+        web.shownAt = pixels;
     }
-    var to = new Int32Array(web.image.data.buffer);
-    var from = HEAP32;
-    var right = left + w, bottom = top + h;
-    if (all) {
-        for (var y = top; y < bottom; ++y) {
-            var at = y * width;
-            var source = (pixels >> 2) + at;
-            for (var x = left; x < right; ++x) to[at + x] = from[source + x] | 0xFF000000;
-        }
-        web.context.putImageData(web.image, 0, 0, left, top, w, h);
-        return;
-    }
-    var x0 = right, x1 = left, y0 = bottom, y1 = top;
-    for (var y = top; y < bottom; ++y) {
-        var at = y * width;
-        var source = (pixels >> 2) + at;
-        for (var x = left; x < right; ++x) {
-            var pixel = from[source + x] | 0xFF000000;
-            if (to[at + x] === pixel) continue;
-            to[at + x] = pixel;
-            if (x < x0) x0 = x;
-            if (x >= x1) x1 = x + 1;
-            if (y < y0) y0 = y;
-            y1 = y + 1;
-        }
-    }
-    if (x0 < x1) web.context.putImageData(web.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    web.context.putImageData(web.shown, 0, 0, left, top, w, h);
 });
 
 namespace {
 
+// The picture on the page's canvas, as its RGBA bytes: each canvas pixel
+// 0x00BBGGRR made opaque.
+std::vector<uint32_t> shown;
+int shownWidth = 0;
+
+// The rectangle of the picture into shown and onto the canvas: with all, the
+// whole of it; otherwise only the part where its pixels differ from shown's
+// (no call when none does).
+void showRect(const Picture& picture, const CanvasRect& r, bool all) {
+    const int width = picture.width;
+    CanvasRect found{r.right, r.bottom, r.left, r.top};
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint32_t* from = picture.pixels + static_cast<size_t>(y) * width;
+        uint32_t* to = shown.data() + static_cast<size_t>(y) * width;
+        if (all) {
+            for (int x = r.left; x < r.right; ++x) to[x] = from[x] | 0xFF000000u;
+            continue;
+        }
+        // A whole row is compared in one sweep; only one that differs is
+        // searched for its ends.
+        uint32_t any = 0;
+        for (int x = r.left; x < r.right; ++x) any |= to[x] ^ (from[x] | 0xFF000000u);
+        if (any == 0) continue;
+        int first = r.left;
+        while (to[first] == (from[first] | 0xFF000000u)) ++first;
+        int last = r.right;
+        while (to[last - 1] == (from[last - 1] | 0xFF000000u)) --last;
+        for (int x = first; x < last; ++x) to[x] = from[x] | 0xFF000000u;
+        found.left = std::min(found.left, first);
+        found.right = std::max(found.right, last);
+        found.top = std::min(found.top, y);
+        found.bottom = y + 1;
+    }
+    if (all) found = r;
+    if (found.left >= found.right) return;
+    webPutShown(shown.data(), width, picture.height, found.left, found.top, found.right - found.left,
+                found.bottom - found.top);
+}
+
 // The picture's changed rectangles onto the canvas; a whole-window change
 // as one whole copy, others only where they differ from what is shown.
 void showChanges(const Picture& picture) {
+    bool all = false;
+    if (shown.size() != static_cast<size_t>(picture.width) * picture.height || shownWidth != picture.width) {
+        shown.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+        shownWidth = picture.width;
+        all = true;
+    }
+    if (all) {
+        showRect(picture, {0, 0, picture.width, picture.height}, true);
+        return;
+    }
     for (int i = 0; i < picture.changed.count; ++i) {
         const CanvasRect& r = picture.changed.rects[i];
         const bool whole = r.left == 0 && r.top == 0 && r.right == picture.width && r.bottom == picture.height;
-        webShow(picture.pixels, picture.width, picture.height, r.left, r.top, r.right - r.left,
-                r.bottom - r.top, whole);
+        showRect(picture, r, whole);
     }
 }
 
@@ -240,7 +263,8 @@ void openWindow(int width, int height, int) {
     windowOpen = true;
     lockWindow();
     const Canvas& canvas = windowCanvas();
-    webShow(canvas.pixels.data(), canvas.width, canvas.height, 0, 0, canvas.width, canvas.height, true);  // black from the start
+    shown.clear();
+    showChanges({canvas.pixels.data(), canvas.width, canvas.height, {}});  // black from the start
     unlockWindow();
     lastPresent = Clock::now();
     webWindowShown();

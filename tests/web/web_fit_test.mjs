@@ -49,6 +49,11 @@ test('a phone: the game spans the width, taps play a whole game, turned it stays
             `not centred: ${upright.left} left, ${upright.viewWidth - upright.right} right`);
   assert.ok(Math.abs(upright.width / upright.height - 574 / 468) < 0.01, 'the game lost its shape');
   assert.ok(upright.bottom <= upright.viewHeight, 'the game runs off the screen');
+  // The title, the game and the line under it, centred together in the height.
+  const [above, below] = await page.evaluate(() => [
+    document.querySelector('h1').getBoundingClientRect().top,
+    document.documentElement.clientHeight - document.getElementById('hint').getBoundingClientRect().bottom]);
+  assert.ok(above > 100 && Math.abs(above - below) <= 1, `not centred in the height: ${above} above, ${below} below`);
 
   // A tap is a motion there, the left button down and up, nothing more.
   await g.toSetup(page, {touch: true});
@@ -97,42 +102,59 @@ test('a phone: the game spans the width, taps play a whole game, turned it stays
 });
 
 test('on HiDPI screens every game pixel is one block of whole device pixels', async () => {
-  // Viewports where the game fits at its own size; the block is the largest
-  // whole number of device pixels per game pixel that fits the room left
-  // by the page's two lines of text (88 CSS pixels).
+  // Screens whose own device pixel ratio is the ratio (Chromium's
+  // --force-device-scale-factor, as a HiDPI monitor is), in windows where the
+  // game fits at its own size; the block is the largest whole number of
+  // device pixels per game pixel that fits the room left by the page's two
+  // lines of text (88 CSS pixels). The last row is Chromium's device
+  // emulation, which lays a box of a third of a CSS pixel out one device
+  // pixel wider at ratio 3 (2871 for 2870): the page finds that from the
+  // box's device pixels and takes a size of whole CSS pixels, 3 by 3.
   const rows = [
     {ratio: 1, width: 800, height: 600, block: 1},
     {ratio: 1.25, width: 800, height: 600, block: 1},
+    {ratio: 1.5, width: 1000, height: 800, block: 2},
     {ratio: 2, width: 800, height: 600, block: 2},
     {ratio: 2, width: 1280, height: 1100, block: 4},
     {ratio: 3, width: 800, height: 700, block: 3},
+    {ratio: 3, width: 1440, height: 900, block: 5},
+    {ratio: 3, width: 1440, height: 900, block: 3, emulated: true},
   ];
+  const {launch} = await import('./browser.mjs');
   for (const row of rows) {
-    const name = `ratio ${row.ratio} in ${row.width} x ${row.height}`;
-    const page = await g.startGame(web.chromium.browser, web.server.url,
-                                   {viewport: {width: row.width, height: row.height,
-                                               deviceScaleFactor: row.ratio}});
-    await g.toSetup(page);
-    await g.moveTo(page, ...g.centre(g.kStart));  // a dashed outline: one-pixel lines
-    const box = await stageBox(page);
-    assert.equal(Math.round(box.width * row.ratio), 574 * row.block, `${name}: width`);
-    // Centred to within the steps at which layout can place it on a device
-    // pixel (every 4 CSS pixels at ratio 1.25).
-    assert.ok(Math.abs(box.left - (box.viewWidth - box.right)) <= 8,
-              `${name}: not centred (${box.left} left, ${box.viewWidth - box.right} right)`);
-    const canvas = await g.shot(page);
-    // The whole viewport in device pixels (layout keeps 64ths of a CSS
-    // pixel, so the corner is only near a device pixel in CSS terms).
-    const screen = decodePng(await page.screenshot());
-    const left = Math.round(box.left * row.ratio), top = Math.round(box.top * row.ratio);
-    let wrong = 0;
-    for (let y = 0; y < 468 * row.block; ++y)
-      for (let x = 0; x < 574 * row.block; ++x)
-        if (screen.pixels[(top + y) * screen.width + left + x] !==
-            canvas.pixels[Math.floor(y / row.block) * 574 + Math.floor(x / row.block)]) ++wrong;
-    assert.equal(wrong, 0, `${name}: ${wrong} device pixels are not their game pixel's colour`);
-    assert.deepEqual(page.noughtsComplaints, [], `${name}: the page logged complaints`);
-    await page.close();
+    const name = `ratio ${row.ratio} in ${row.width} x ${row.height}${row.emulated ? ', emulated' : ''}`;
+    const chromium = row.emulated ? web.chromium : await launch({scale: row.ratio, view: row});
+    try {
+      const page = await g.startGame(chromium.browser, web.server.url, {viewport: row.emulated ?
+        {width: row.width, height: row.height, deviceScaleFactor: row.ratio} : 'window'});
+      const [ratio, width, height] = await page.evaluate(() => [devicePixelRatio, innerWidth, innerHeight]);
+      // The window's size in CSS pixels may round by one or two at ratio 1.25.
+      assert.ok(ratio === row.ratio && Math.abs(width - row.width) <= 2 && Math.abs(height - row.height) <= 2,
+                `${name}: the window is ${width} x ${height} at ratio ${ratio}`);
+      await g.toSetup(page);
+      await g.moveTo(page, ...g.centre(g.kStart));  // a dashed outline: one-pixel lines
+      const box = await stageBox(page);
+      assert.equal(Math.round(box.width * row.ratio), 574 * row.block, `${name}: width`);
+      // Centred to within the steps at which layout can place it on a device
+      // pixel (every 4 CSS pixels at ratio 1.25).
+      assert.ok(Math.abs(box.left - (box.viewWidth - box.right)) <= 8,
+                `${name}: not centred (${box.left} left, ${box.viewWidth - box.right} right)`);
+      const canvas = await g.shot(page);
+      // The whole viewport in device pixels (layout keeps 64ths of a CSS
+      // pixel, so the corner is only near a device pixel in CSS terms).
+      const screen = decodePng(await page.screenshot());
+      const left = Math.round(box.left * row.ratio), top = Math.round(box.top * row.ratio);
+      let wrong = 0;
+      for (let y = 0; y < 468 * row.block; ++y)
+        for (let x = 0; x < 574 * row.block; ++x)
+          if (screen.pixels[(top + y) * screen.width + left + x] !==
+              canvas.pixels[Math.floor(y / row.block) * 574 + Math.floor(x / row.block)]) ++wrong;
+      assert.equal(wrong, 0, `${name}: ${wrong} device pixels are not their game pixel's colour`);
+      assert.deepEqual(page.noughtsComplaints, [], `${name}: the page logged complaints`);
+      await page.close();
+    } finally {
+      if (!row.emulated) await chromium.close();
+    }
   }
 });
 
@@ -165,7 +187,7 @@ test('on a 320-pixel phone, upright and turned, every control takes a tap anywhe
     // pixels inside), where no other control's area or rectangle is: each
     // presses that control at its centre, or, on the control itself, the
     // pixel tapped, as a mouse would.
-    const tapAround = async (r, others, {once = false} = {}) => {
+    const tapAround = async (r, others, {once = false, at = null} = {}) => {
       const a = area(r), inset = 2 / box.scale;
       assert.ok(a.right - a.left >= least - 0.01 && a.bottom - a.top >= least - 0.01, `${name}: area too small`);
       // On whole CSS pixels, as the touch screen sends them.
@@ -174,12 +196,16 @@ test('on a 320-pixel phone, upright and turned, every control takes a tap anywhe
       const ys = [a.top + inset, (a.top + a.bottom) / 2, a.bottom - inset].map(y => whole(y, box.top));
       const points = xs.flatMap(x => ys.map(y => [x, y])).filter(([x, y]) =>
         !(x === xs[1] && y === ys[1]) && !others.some(o => within(area(o), x, y) || within(o, x, y)));
-      if (once) points.splice(1);
+      if (at) points.splice(0, points.length, [xs[at[0]], ys[at[1]]]);
+      else if (once) points.splice(1);
       assert.ok(points.length > 0, `${name}: no point of ${JSON.stringify(r)} is its own`);
+      tapAround.last = points[points.length - 1];
       for (const [x, y] of points) {
         const from = (await g.recordedMessages(page)).length;
         await page.touchscreen.tap(box.left + x * box.scale, box.top + y * box.scale);
         await settle(page);
+        assert.ok(await page.evaluate(() => window.noughtsMessages !== undefined),
+                  `${name}: the page was loaded again after a tap near ${JSON.stringify(r)}`);
         const messages = await messagesSince(page, from);
         const where = `${name}: a tap at ${x.toFixed(1)}, ${y.toFixed(1)} near ${JSON.stringify(r)}`;
         if (g.holds(r, Math.floor(x), Math.floor(y))) {
@@ -203,14 +229,45 @@ test('on a 320-pixel phone, upright and turned, every control takes a tap anywhe
     for (const r of [g.kRestart, g.kNextGame, ...g.kCells]) await tapAround(r, game.filter(o => o !== r));
     await tapAround(g.kBack, game.filter(o => o !== g.kBack), {once: true});
 
-    // Close, tapped beside it, ends the game; the browser's click after the
-    // tap does not follow the way to start again that takes its place.
+    // Close, tapped beside it (left of it, half way down its area), ends
+    // the game; the browser's click after the tap does not follow the way to
+    // start again that takes its place, there on the phone held upright.
     await page.evaluate(() => { window.noughtsSameVisit = true; });
-    await tapAround(g.kSetupClose, setup.filter(o => o !== g.kSetupClose), {once: true});
+    await tapAround(g.kSetupClose, setup.filter(o => o !== g.kSetupClose), {at: [0, 1]});
     await page.waitForSelector('#ended');
     await new Promise(resolve => setTimeout(resolve, 300));
     assert.equal(await page.evaluate(() => window.noughtsSameVisit), true, `${name}: the page was loaded again`);
+    if (viewport.width < viewport.height) {
+      const [x, y] = tapAround.last;
+      assert.equal(await page.evaluate((x, y) => document.elementFromPoint(x, y)?.textContent,
+                                       box.left + x * box.scale, box.top + y * box.scale),
+                   'Play again', `${name}: the tap on Close was not where the way to start again comes`);
+    }
     assert.deepEqual(page.noughtsComplaints, [], `${name}: the page logged complaints`);
+    await page.close();
+  }
+});
+
+test('the line under the game speaks of taps to a finger, and of the mouse and keys otherwise', async () => {
+  const kFine = 'Click or tap the game, or press a key, to begin. Tab and Enter play it by keyboard; Escape quits.';
+  const kCoarse = 'Tap the game to begin, then tap a choice or a square to play it.';
+  const rows = [
+    ['a phone', kPhone, kCoarse, true],
+    ['a tablet turned', {width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true},
+     kCoarse, true],
+    ['a desktop', {width: 800, height: 600, deviceScaleFactor: 1}, kFine, false],
+  ];
+  for (const [name, viewport, words, coarse] of rows) {
+    const page = await g.startGame(web.chromium.browser, web.server.url, {viewport});
+    const [shown, isCoarse] = await page.evaluate(() =>
+      [document.getElementById('hint').innerText, matchMedia('(pointer: coarse)').matches]);
+    assert.equal(isCoarse, coarse, `${name}: the primary pointer`);
+    assert.equal(shown, words, `${name}: the line under the game`);
+    // What a screen reader reads is the line shown.
+    const session = await page.createCDPSession();
+    const {nodes} = await session.send('Accessibility.getFullAXTree');
+    const texts = nodes.filter(n => !n.ignored && n.role?.value === 'StaticText').map(n => n.name?.value);
+    assert.ok(texts.includes(words) && !texts.includes(coarse ? kFine : kCoarse), `${name}: read ${texts}`);
     await page.close();
   }
 });
