@@ -53,9 +53,14 @@ struct ControlCopy {
 
 struct DescriptionCopy {
     int16_t screen = DescribedBlack;
+    unsigned serial = 0;  // the keyboard focus's count of screens (desktop_focus.h)
+    int focus = -1;       // the focused control's index, -1 for none
     std::vector<ControlCopy> controls;
     std::wstring status;
 };
+
+// What a text reads when it has nothing else to say: no element goes unnamed.
+constexpr wchar_t kTitle[] = L"Noughts & Crosses";
 
 std::wstring widen(const std::string& text) {
     if (text.empty()) return std::wstring();
@@ -76,6 +81,7 @@ DescriptionCopy copyOf(const ScreenDescription& description) {
         copy.controls.push_back(std::move(control));
     }
     copy.status = widen(statusWords(description));
+    if (copy.status.empty()) copy.status = kTitle;
     return copy;
 }
 
@@ -115,6 +121,7 @@ const Core& uiaCore() {
 // --- Building and updating (the window thread) -----------------------------------
 
 DescriptionCopy shown;                 // what the tree shows
+std::wstring lastSaid;                 // the announcement text's words, kept across rebuilds
 std::vector<Element*> controlElements;  // in the description's order; not owned
 Element* statusElement = nullptr;
 Element* announcementElement = nullptr;
@@ -146,17 +153,19 @@ void rebuild(const DescriptionCopy& description) {
         }
         auto* element = new Element(part, copy.name, parent);
         element->control = copy.control;
+        element->serial = description.serial;
+        element->index = static_cast<int>(controlElements.size());
         parent->children.push_back(element);
         controlElements.push_back(element);
     }
     statusElement = new Element(Part::Status, description.status, root);
     root->children.push_back(statusElement);
-    announcementElement = new Element(Part::Announcement, L"", root);
+    announcementElement = new Element(Part::Announcement, lastSaid.empty() ? kTitle : lastSaid, root);
     root->children.push_back(announcementElement);
 }
 
 bool sameControls(const DescriptionCopy& a, const DescriptionCopy& b) {
-    if (a.screen != b.screen || a.controls.size() != b.controls.size()) return false;
+    if (a.serial != b.serial || a.screen != b.screen || a.controls.size() != b.controls.size()) return false;
     for (size_t k = 0; k < a.controls.size(); ++k)
         if (a.controls[k].control.kind != b.controls[k].control.kind) return false;
     return true;
@@ -233,6 +242,7 @@ void announce(const std::wstring& text, std::vector<Event>& events) {
     propertyChanged(events, announcementElement, UIA_NamePropertyId, bstrVariant(announcementElement->name),
                     bstrVariant(text));
     announcementElement->name = text;
+    lastSaid = text;
     if (core.raiseEvent != nullptr)
         later(events, announcementElement,
               [](IRawElementProviderSimple* provider) { core.raiseEvent(provider, UIA_LiveRegionChangedEventId); });
@@ -263,9 +273,30 @@ bool answerAutomation(HWND hwnd, WPARAM wParam, LPARAM lParam, int scale, LRESUL
     return true;
 }
 
-void describeForAutomation(const ScreenDescription& description) {
+// With treeMutex held: the focus goes to control index of the screen serial
+// (none for -1), and says so where it moved.
+void moveFocus(unsigned serial, int index, std::vector<Event>& events) {
+    if (serial != shown.serial) return;
+    Element* now = index >= 0 && index < static_cast<int>(controlElements.size())
+                       ? controlElements[static_cast<size_t>(index)]
+                       : nullptr;
+    if (now == focused) return;
+    focused = now;
+    if (now != nullptr && core.raiseEvent != nullptr)
+        later(events, now, [](IRawElementProviderSimple* provider) {
+            core.raiseEvent(provider, UIA_AutomationFocusChangedEventId);
+        });
+}
+
+bool clientsListen() {
+    return core.clientsListening == nullptr || core.clientsListening() || notificationOverride.load() != nullptr;
+}
+
+void describeForAutomation(const ScreenDescription& description, FocusPlace focus) {
     std::lock_guard<std::mutex> lock(slotMutex);
     slotDescription = copyOf(description);
+    slotDescription.serial = focus.serial;
+    slotDescription.focus = focus.index;
     if (description.announcement[0] != 0)
         slotAnnouncements.push_back(
             widen(std::string(description.announcement, strnlen(description.announcement, sizeof description.announcement))));
@@ -303,11 +334,21 @@ void applyAutomation(HWND, int scale) {
             for (const std::wstring& text : texts) announce(text, events);
         }
         shown = std::move(description);
+        if (root != nullptr) moveFocus(shown.serial, shown.focus, events);
     }
     // Events only where someone listens for them (under Wine 8 raising one
     // after a client has read the tree blocks the window thread for good).
-    const bool raise = core.clientsListening == nullptr || core.clientsListening() ||
-                       notificationOverride.load() != nullptr;
+    const bool raise = clientsListen();
+    for (Event& event : events) event(raise);
+}
+
+void applyAutomationFocus(FocusPlace focus) {
+    std::vector<Event> events;
+    {
+        std::lock_guard<std::mutex> lock(treeMutex);
+        if (root != nullptr) moveFocus(focus.serial, focus.index, events);
+    }
+    const bool raise = clientsListen();
     for (Event& event : events) event(raise);
 }
 

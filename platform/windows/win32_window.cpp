@@ -32,6 +32,7 @@
 
 #include "backend.h"
 #include "access/described_screen.h"
+#include "access/desktop_focus.h"
 #include "window/input_queue.h"
 #include "platform.h"
 #include "window/present_rule.h"
@@ -46,7 +47,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -66,10 +69,20 @@ constexpr int kIconId = 1;  // the icon resource linked into the program
 constexpr UINT kWakeMessage = WM_APP;      // a present may be due
 constexpr UINT kQuitMessage = WM_APP + 1;  // closeWindow: release the window and stop
 constexpr UINT kDescribedMessage = WM_APP + 2;  // a screen description waits (win32_uia.h)
+constexpr UINT kRingMessage = WM_APP + 3;       // the focus ring may have moved or gone
+constexpr UINT kFocusMessage = WM_APP + 4;      // the keyboard moved the focus (win32_uia.h)
+// Posted by the UI Automation provider right before the three mouse messages
+// of a click (win32_uia.h): wParam the serial of the screen it was meant for.
+constexpr UINT kReaderClickMessage = WM_APP + 5;
 
 // Null while no window thread runs.
 std::atomic<HWND> windowHandle{nullptr};
 std::thread windowThread;
+// Set as the window thread ends, for closeWindow's wait.
+std::mutex threadEndMutex;
+std::condition_variable threadEnded;
+bool threadDone = false;
+constexpr auto kCloseWait = std::chrono::milliseconds(700);
 
 // Called from the game thread, with or without the window lock held.
 void post(UINT message) {
@@ -91,6 +104,10 @@ int gameWidth = 0;
 int gameHeight = 0;
 Clock::time_point lastPresent;
 bool timerArmed = false;
+// The mouse messages of a screen reader's click still to come, and whether
+// they are dropped (meant for a screen that has gone).
+int readerClickLeft = 0;
+bool readerClickDropped = false;
 
 // A mouse message: position from lParam (client pixels, then game pixels)
 // unless given, buttons and modifiers from the MK_* flags.
@@ -134,19 +151,42 @@ void convert(const uint32_t* pixels, size_t count) {
     }
 }
 
+// The picture shown, with the keyboard's focus ring over it where it shows:
+// the ring goes on a copy, never into the frame the canvas was copied to.
 void blit(HDC dc) {
     if (frame.empty()) return;
     const BITMAPINFO info = topDownBitmapInfo(frameWidth, frameHeight);
+    const uint32_t* pixels = frame.data();
+    std::vector<uint32_t> ringed;
+    const FocusRing ring = focusRing();
+    if (ring.shown) {
+        ringed = frame;
+        forEachRingPixel(ring, frameWidth, frameHeight, 1, [&](int x, int y, uint32_t colour) {
+            ringed[static_cast<size_t>(y) * frameWidth + x] = colour == 0 ? 0 : 0x00FFFF00u;  // 0x00RRGGBB
+        });
+        pixels = ringed.data();
+    }
     if (scale == 1) {
         SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(frameWidth), static_cast<DWORD>(frameHeight),
-                          0, 0, 0, static_cast<UINT>(frameHeight), frame.data(), &info,
-                          DIB_RGB_COLORS);
+                          0, 0, 0, static_cast<UINT>(frameHeight), pixels, &info, DIB_RGB_COLORS);
         return;
     }
     // COLORONCOLOR repeats whole pixels: a whole-number stretch makes blocks.
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchDIBits(dc, 0, 0, frameWidth * scale, frameHeight * scale, 0, 0, frameWidth, frameHeight,
-                  frame.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+                  pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+// A mouse message came: a screen reader's click goes on as it is (or is
+// dropped); the player's own mouse takes the keyboard's ring away. False
+// when the message is dropped.
+bool mouseArrives(HWND hwnd) {
+    if (readerClickLeft > 0) {
+        --readerClickLeft;
+        return !readerClickDropped;
+    }
+    if (focusMouseUsed()) InvalidateRect(hwnd, nullptr, FALSE);
+    return true;
 }
 
 // Takes what takePicture hands out into frame. False when there is nothing new.
@@ -217,9 +257,21 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case WM_RBUTTONUP:
         case WM_MBUTTONDOWN:
         case WM_MBUTTONUP:
+            if (!mouseArrives(hwnd)) return 0;
             queueMessage(mouseMessage(static_cast<uint16_t>(message), wParam,
                                       static_cast<short>(LOWORD(lParam)),
                                       static_cast<short>(HIWORD(lParam))));
+            return 0;
+        case kReaderClickMessage:
+            readerClickLeft = 3;
+            readerClickDropped = !focusScreenIs(static_cast<unsigned>(wParam));
+            if (!readerClickDropped) focusPressedByScreenReader();
+            return 0;
+        case kRingMessage:
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        case kFocusMessage:
+            applyAutomationFocus(focusPlace());
             return 0;
         case WM_MOUSEWHEEL: {
             POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -359,6 +411,9 @@ void runWindowThread(int width, int height, WindowOpened opened) {
     if (!closing.load()) windowLost(got < 0 ? "GetMessageW failed" : "its message loop was ended");
     windowHandle.store(nullptr);
     timerArmed = false;
+    std::lock_guard<std::mutex> lock(threadEndMutex);
+    threadDone = true;
+    threadEnded.notify_all();
 }
 
 }  // namespace
@@ -366,15 +421,34 @@ void runWindowThread(int width, int height, WindowOpened opened) {
 void wakeWindowThread() { post(kWakeMessage); }
 
 void openWindow(int width, int height, int) {
+    FocusNotices notices;
+    notices.keyboardMoved = [](FocusPlace) { post(kFocusMessage); };
+    notices.ringChanged = [] { post(kRingMessage); };
+    startKeyboardLayer(notices);
+    setKeyTaken(focusKeyTaken);
+    {
+        std::lock_guard<std::mutex> lock(threadEndMutex);
+        threadDone = false;
+    }
     const std::string program = narrow(programName());
     std::snprintf(programNameForLoss, sizeof programNameForLoss, "%s", program.c_str());
     startWindowThread(windowThread, runWindowThread, width, height, program);
 }
 
+// The window thread ends within kCloseWait whatever a UI Automation client
+// does; one stuck in a call of a client that hangs (or was killed halfway)
+// cannot hold the program: it then ends at once with status 0, as the close
+// box ends it.
 void closeWindow() {
     if (!windowThread.joinable()) return;
     closing.store(true);
     post(kQuitMessage);
+    std::unique_lock<std::mutex> lock(threadEndMutex);
+    if (!threadEnded.wait_for(lock, kCloseWait, [] { return threadDone; })) {
+        std::fflush(nullptr);
+        exitAtOnce(0);
+    }
+    lock.unlock();
     windowThread.join();
 }
 
@@ -384,6 +458,16 @@ void sleepMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(std::max(mil
 void describeScreen(const ScreenDescription* description) {
     static DescriptionFilter changes;
     if (description == nullptr || !changes.passes(*description)) return;
-    describeForAutomation(*description);
+    const FollowResult follow = followDescription(*description);
+    describeForAutomation(*description, follow.place);
     post(kDescribedMessage);
+    if (follow.moved) post(kRingMessage);
+    if (follow.nudge) queueNudge();
 }
+
+void clickForAutomation(unsigned serial) {
+    const HWND hwnd = windowHandle.load();
+    if (hwnd != nullptr) PostMessageW(hwnd, kReaderClickMessage, serial, 0);
+}
+
+void focusMovedForAutomation() { post(kRingMessage); }
