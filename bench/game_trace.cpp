@@ -2,9 +2,14 @@
 //
 // The file named by NOUGHTS_TRACE gets one line per event, times in
 // nanoseconds of CLOCK_MONOTONIC (std::chrono::steady_clock on Linux):
-//   P start end  a present: from the window thread's SDL_GetWindowSurface to
-//                the return of SDL_UpdateWindowSurface, which on X11 waits
-//                (XSync) until the server has copied the pixels;
+//   P start end  a present of the whole window: from the window thread's
+//                SDL_GetWindowSurface to the return of SDL_UpdateWindowSurface,
+//                which on X11 waits (XSync) until the server has copied the
+//                pixels;
+//   Q start end  a present of some rectangles: the same, to the return of
+//                SDL_UpdateWindowSurfaceRects;
+//   A count pixels  the rectangles of that present: how many, and their
+//                pixels together;
 //   R time       an open of a path ending in "mode.png": the setup screen
 //                reads its picture once per message.
 // Without NOUGHTS_TRACE nothing is written. The calls are passed on unchanged.
@@ -71,6 +76,16 @@ extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
     static const auto real = next<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
     const int result = real(window);
     trace('P', presentStart, nowNs());
+    return result;
+}
+
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+    static const auto real = next<int (*)(SDL_Window*, const SDL_Rect*, int)>("SDL_UpdateWindowSurfaceRects");
+    const int result = real(window, rects, count);
+    trace('Q', presentStart, nowNs());
+    long long pixels = 0;
+    for (int i = 0; i < count; ++i) pixels += static_cast<long long>(rects[i].w) * rects[i].h;
+    trace('A', count, pixels);
     return result;
 }
 

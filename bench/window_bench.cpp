@@ -72,7 +72,9 @@ void note(const std::string& text) { std::fprintf(stderr, "window_bench: %s\n", 
 // --- The trace the game writes when run with the trace library -----------
 
 struct Trace {
-    std::vector<std::pair<long long, long long>> presents;  // start, end
+    std::vector<std::pair<long long, long long>> presents;  // start, end; whole or some rectangles
+    std::vector<std::pair<long long, long long>> partialPresents;  // those of some rectangles
+    std::vector<std::pair<long long, long long>> partialAreas;  // their rectangles and pixels
     std::vector<long long> setupReads;
 };
 
@@ -85,7 +87,9 @@ Trace readTrace(const std::string& path) {
         char kind = 0;
         long long first = 0, second = 0;
         if (!(fields >> kind >> first >> second)) continue;
-        if (kind == 'P') trace.presents.emplace_back(first, second);
+        if (kind == 'P' || kind == 'Q') trace.presents.emplace_back(first, second);
+        if (kind == 'Q') trace.partialPresents.emplace_back(first, second);
+        if (kind == 'A') trace.partialAreas.emplace_back(first, second);
         if (kind == 'R') trace.setupReads.push_back(first);
     }
     return trace;
@@ -184,6 +188,62 @@ std::string tracePath(const char* name) {
 
 // --- The measurements ---------------------------------------------------
 
+// The presents traced between from and to, in milliseconds.
+std::vector<double> presentsBetween(const std::vector<std::pair<long long, long long>>& presents,
+                                    Clock::time_point from, Clock::time_point to) {
+    std::vector<double> durations;
+    for (auto [start, end] : presents)
+        if (start >= nsOf(from) && end <= nsOf(to)) durations.push_back(static_cast<double>(end - start) / 1e6);
+    return durations;
+}
+
+// 100 motions 25 ms apart from the centre of one cell to the next of the
+// game screen, in window pixels at that scale: each present shows one cell's
+// highlight gone and the next one's come (and the outlines and the tally the
+// game draws again with every message). The sweep's start and end.
+std::pair<Clock::time_point, Clock::time_point> highlightSweep(GameRun& run, int scale) {
+    sleepFor(200);
+    const auto start = Clock::now();
+    for (int i = 0; i < 100; ++i) {
+        const layout::Rect& cell = layout::kCells[i % 9];
+        run.moveTo(cell.centreX() * scale, cell.centreY() * scale);
+        sleepFor(25);
+    }
+    const auto end = Clock::now();
+    run.moveTo(layout::kRest.x * scale, layout::kRest.y * scale);  // off the board again
+    sleepFor(100);
+    return {start, end};
+}
+
+// The figures of the highlight's presents under prefix: all of them, and how
+// many copied only some rectangles.
+void highlightFigures(const std::string& prefix, const Trace& trace,
+                      std::pair<Clock::time_point, Clock::time_point> sweep) {
+    const std::vector<double> all = presentsBetween(trace.presents, sweep.first, sweep.second);
+    const std::vector<double> partial = presentsBetween(trace.partialPresents, sweep.first, sweep.second);
+    std::vector<double> rects, pixels;
+    for (size_t i = 0; i < trace.partialPresents.size() && i < trace.partialAreas.size(); ++i) {
+        const auto [start, end] = trace.partialPresents[i];
+        if (start < nsOf(sweep.first) || end > nsOf(sweep.second)) continue;
+        rects.push_back(static_cast<double>(trace.partialAreas[i].first));
+        pixels.push_back(static_cast<double>(trace.partialAreas[i].second));
+    }
+    if (all.empty()) {
+        note("no presents were traced over the cells (" + prefix + ")");
+        return;
+    }
+    note(prefix + ": " + std::to_string(all.size()) + " presents, " + std::to_string(partial.size()) +
+         " of some rectangles, median " + fixed(median(all), 3) + " ms");
+    figure((prefix + "_frames").c_str(), static_cast<double>(all.size()), 0);
+    figure((prefix + "_partial_frames").c_str(), static_cast<double>(partial.size()), 0);
+    figure((prefix + "_median_ms").c_str(), median(all));
+    figure((prefix + "_p95_ms").c_str(), quantile(all, 0.95));
+    if (!rects.empty()) {
+        figure((prefix + "_rects").c_str(), median(rects), 0);
+        figure((prefix + "_pixels").c_str(), median(pixels), 0);
+    }
+}
+
 // Presents: 100 motions 25 ms apart over the setup screen, one present each.
 // Latency: 20 moves from off the board onto a cell of the game screen, each
 // a further millisecond after the last frame, so that they meet the
@@ -212,6 +272,7 @@ void presentsAndLatency() {
         note("the game screen did not show");
         return;
     }
+    const auto cellSweep = highlightSweep(run, 1);
     const int probeX = layout::highlightOf(0).left + 1, probeY = layout::highlightOf(0).top + 1;
     const uint32_t plain = run.pixel(probeX, probeY);
     std::vector<double> latencies, behindPresent;
@@ -272,6 +333,7 @@ void presentsAndLatency() {
     figure("present_median_ms", present);
     figure("present_p95_ms", quantile(durations, 0.95));
     figure("present_worst_ms", worst(durations));
+    highlightFigures("highlight", trace, cellSweep);
 
     note("latency: median " + fixed(median(latencies), 2) + " ms, worst " + fixed(worst(latencies), 2) +
          " ms; the screen was polled every " + fixed(pollMs * 1000, 0) +
@@ -444,15 +506,23 @@ void presentsAtScaleTwo() {
         sleepFor(25);
     }
     const auto sweepEnd = Clock::now();
-    sleepFor(100);
-    std::vector<double> durations;
-    for (auto [start, end] : readTrace(path).presents)
-        if (start >= nsOf(sweepStart) && end <= nsOf(sweepEnd))
-            durations.push_back(static_cast<double>(end - start) / 1e6);
+    // On to the game screen: Easy, You first, the circle, Start, at twice
+    // their places.
+    for (const layout::Rect* choice : {&layout::kEasy, &layout::kYouFirst, &layout::kCircle, &layout::kStart}) {
+        run.player->clickAt(choice->centreX() * 2, choice->centreY() * 2);
+        sleepFor(300);
+    }
+    const auto cellSweep = highlightSweep(run, 2);
+    run.server.tap(0xff1b);  // Escape: the game ends and the trace is complete
+    run.process.waitForExit(2000);
+    const Trace trace = readTrace(path);
+    std::remove(path.c_str());
+    const std::vector<double> durations = presentsBetween(trace.presents, sweepStart, sweepEnd);
     if (durations.empty()) {
         note("no presents were traced at scale 2");
         return;
     }
+    highlightFigures("highlight_2x", trace, cellSweep);
     const double present = median(durations);
     figure("present_2x_frames", static_cast<double>(durations.size()), 0);
     figure("present_2x_median_ms", present);

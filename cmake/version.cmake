@@ -3,8 +3,8 @@
 # resources, the zip and the installer all take it from here. Included before project().
 #
 # Sets NOUGHTS_VERSION (MAJOR.MINOR.PATCH), NOUGHTS_RELEASE_DATE (YYYY-MM-DD, the top entry's
-# date in UTC), NOUGHTS_VERSION_COMMAS (1,0,0,0, for the Windows resources) and NOUGHTS_RELEASES
-# (the metainfo's <release> elements, newest first).
+# date in UTC), NOUGHTS_VERSION_COMMAS (MAJOR,MINOR,PATCH,0, for the Windows resources) and
+# NOUGHTS_RELEASES (the metainfo's <release> elements, newest first).
 set(noughts_changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${noughts_changelog})
 file(STRINGS ${noughts_changelog} noughts_changelog_lines REGEX "^(noughts \\(| -- )")
@@ -21,19 +21,20 @@ foreach(line IN LISTS noughts_changelog_lines)
     endif()
   elseif(line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ([0-9:]+) ([-+][0-9]+)$")
     # An RFC 5322 date; the date is the UTC one, as Debian's SOURCE_DATE_EPOCH is.
-    list(FIND noughts_months ${CMAKE_MATCH_2} month)
-    math(EXPR month "${month} + 1")
+    set(day ${CMAKE_MATCH_1})
+    set(year ${CMAKE_MATCH_3})
     if(NOT CMAKE_MATCH_5 STREQUAL "+0000")
       message(FATAL_ERROR "debian/changelog: give the dates in +0000, not ${CMAKE_MATCH_5}")
     endif()
-    if(month LESS 10)
-      set(month 0${month})
-    endif()
-    set(day ${CMAKE_MATCH_1})
-    if(day LESS 10)
-      set(day 0${day})
-    endif()
-    set(noughts_date ${CMAKE_MATCH_3}-${month}-${day})
+    list(FIND noughts_months ${CMAKE_MATCH_2} month)
+    math(EXPR month "${month} + 1")
+    math(EXPR day "${day}")
+    foreach(part month day)
+      if(${part} LESS 10)
+        set(${part} 0${${part}})
+      endif()
+    endforeach()
+    set(noughts_date ${year}-${month}-${day})
     if(NOUGHTS_VERSION STREQUAL "")
       set(NOUGHTS_VERSION ${noughts_entry_version})
       set(NOUGHTS_RELEASE_DATE ${noughts_date})

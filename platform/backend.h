@@ -21,7 +21,7 @@
 // - a desktop's window thread and scale (window/window_thread.h,
 //   window/window_scale.h): startWindowThread in openWindow, scaleForDpi and
 //   toGamePixels for a scaled screen;
-// - the screen description for screen readers (access/described_screen.h):
+// - the screen description for screen readers (access/screen_description.h):
 //   DescriptionFilter passes on what changed, controlName and statusWords give
 //   the words.
 #pragma once

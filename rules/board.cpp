@@ -33,3 +33,9 @@ Outcome findOutcome() {
         if (cellAt(i) == MarkNone) return OutcomeOpen;
     return OutcomeTie;
 }
+
+void listEmptyCells(int16_t* emptyCells) {
+    int k = 0;
+    for (int16_t i = 0; i < 9; ++i)
+        if (cellAt(i) == MarkNone) emptyCells[k++] = static_cast<int16_t>(i + 1);
+}

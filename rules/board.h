@@ -26,8 +26,7 @@ constexpr int16_t NoCell = 9;
 
 // [row][column], rows top to bottom; the nine cells also form one sequence in
 // index order. Written by the player's move, the computer's move (and its
-// trial marks, always taken back) and clearBoard; empty at start. Put back by
-// resetGameGlobals (tests/game_state.h).
+// trial marks, always taken back) and clearBoard; empty at start.
 struct Board {
     Mark cells[3][3];
 };
@@ -53,6 +52,11 @@ Mark& cellAt(int i);
 // A move's mark into cell i (0 to 8): MarkCircle for MarkCircle, MarkCross for
 // any other mark, so that no other value reaches the board.
 void storeMark(int i, Mark mark);
+
+// Entry k of emptyCells (nine entries): the cell index + 1 of the k-th empty
+// cell in index order; the entries after the last empty cell are left as
+// they are (the game screen clears them first).
+void listEmptyCells(int16_t* emptyCells);
 
 // Every circle line before any cross line, and lines before the full board:
 // a full board that holds a line reports that line. Changes nothing.

@@ -9,8 +9,7 @@
 
 // The highlighted cell's pixels as they were before the highlight, plus any
 // mark drawn into them since; its (0, 0) is the cell's (left, top). Empty
-// until a cell is first highlighted; lives from start-up to exit. Emptied again
-// by resetGameGlobals (tests/game_state.h).
+// until a cell is first highlighted; lives from start-up to exit.
 extern IMAGE cellBackup;
 
 // Where a press lands in cell i (0 to 8): inside its edges, which count for

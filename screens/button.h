@@ -10,8 +10,7 @@ using ButtonRect = PixelRect;
 
 // The colour of resting outlines: white at start, then the pixel read at the
 // most recently hovered button's (left + 1, top + 1). Shared by every button
-// of both screens; written only by drawButtonOutline, never reset in play
-// (resetGameGlobals in tests/game_state.h puts it back between tests).
+// of both screens; written only by drawButtonOutline, never reset in play.
 extern uint32_t outlineRestoreColor;
 
 // True when (x, y) lies on the button, edges included, compared as 16-bit values.

@@ -20,13 +20,6 @@ bool isEscapePress() {
     return currentMessage.kind == WM_KEYDOWN && currentMessage.keyCode == VK_ESCAPE;
 }
 
-// Entry k: the cell index + 1 of the k-th empty cell; the rest stay 0.
-void listEmptyCells(int16_t* emptyCells) {
-    int k = 0;
-    for (int16_t i = 0; i < 9; ++i)
-        if (cellAt(i) == MarkNone) emptyCells[k++] = static_cast<int16_t>(i + 1);
-}
-
 Screen goBack(int16_t* humanMark, int16_t* difficulty, int16_t* turn) {
     clearScreen();
     *humanMark = Unset;

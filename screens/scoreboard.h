@@ -8,7 +8,6 @@
 // The run's tally, zero at start. showResultAndScores adds 1 per decided
 // game; the game screen takes it back on a restart after a decided game and
 // zeroes it on the way back to the setup screen. 16-bit: wraps past 32767.
-// Put back by resetGameGlobals (tests/game_state.h).
 struct ScoreBoard {
     int16_t wins;
     int16_t losses;

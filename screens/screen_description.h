@@ -24,7 +24,7 @@ void describeGameScreen(int16_t humanMark, int16_t turn, bool newGame);
 // The game has ended; the window closes next.
 void describeEnded();
 
-// What the previous description held, against which changes are told. Its
-// owner is screen_description.cpp; put back by resetGameGlobals
-// (tests/game_state.h), as at program start.
+// Forgets what the previous description held, against which changes are
+// told (owned by screen_description.cpp): nothing is described at program
+// start.
 void forgetDescribedScreen();

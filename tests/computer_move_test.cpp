@@ -23,9 +23,7 @@ TEST_F(ComputerMoveTest, DrawsItsMarkInItsColourOnTheWindow) {
     for (const Case& c : cases) {
         setBoard(c.before);
         int16_t emptyCells[9] = {};
-        int k = 0;
-        for (int i = 0; i < 9; ++i)
-            if (cellAt(i) == MarkNone) emptyCells[k++] = static_cast<int16_t>(i + 1);
+        listEmptyCells(emptyCells);
         chooseComputerMove(c.computer, emptyCells, DifficultyHard);
         EXPECT_EQ(boardText(), c.after);
         EXPECT_EQ(windowPixel(c.markPixel.x, c.markPixel.y), c.colour) << c.before;

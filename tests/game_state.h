@@ -1,5 +1,5 @@
 // Puts every global of the game back as it is at program start (tests, soak and fuzzer alike).
-// Each global's owner header points here: a new global is added to resetGameGlobals too.
+// Each global's owner header says what it holds at start; a new global is put back here too.
 #pragma once
 
 #include "headless/headless.h"

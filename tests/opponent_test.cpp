@@ -50,10 +50,8 @@ protected:
 
     // emptyCells as the game screen builds it from the board.
     void listEmpty() {
-        int k = 0;
         for (int16_t& entry : emptyCells) entry = 0;
-        for (int i = 0; i < 9; ++i)
-            if (cellAt(i) == MarkNone) emptyCells[k++] = static_cast<int16_t>(i + 1);
+        listEmptyCells(emptyCells);
     }
 
     // The choice on the board, its draws taken from draws.

@@ -23,7 +23,8 @@ std::string transcript;
 // Fills the whole window canvas with colour, as a drawing call does, under the window lock.
 void drawAll(uint32_t colour) {
     lockWindow();
-    std::fill(windowCanvas().pixels.begin(), windowCanvas().pixels.end(), colour);
+    windowCanvas().state.backgroundColor = colour;
+    canvasClear(windowCanvas());
     windowChanged();
     unlockWindow();
 }

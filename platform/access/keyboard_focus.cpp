@@ -1,7 +1,7 @@
 // The keyboard's way over a described screen: Tab stops, the board's arrows, the press, where the focus goes on a new screen.
 #include "access/keyboard_focus.h"
 
-#include "access/described_screen.h"
+#include "access/screen_description.h"
 
 std::vector<FocusControl> focusControlsOf(const ScreenDescription& description) {
     std::vector<FocusControl> controls;

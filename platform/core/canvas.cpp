@@ -113,6 +113,23 @@ void circleQuarter(int64_t radius, std::vector<int64_t>& quarter) {
     }
 }
 
+// Two changed rectangles become their union when it holds at most this many
+// pixels more than the two: each rectangle a present copies costs a call of
+// its own, which this many pixels cost about as much as.
+constexpr int64_t kMergeSlack = 4096;
+
+int64_t area(const CanvasRect& r) {
+    return static_cast<int64_t>(r.right - r.left) * static_cast<int64_t>(r.bottom - r.top);
+}
+
+CanvasRect unite(const CanvasRect& a, const CanvasRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// What the union of a and b holds beyond their own pixels.
+int64_t mergeCost(const CanvasRect& a, const CanvasRect& b) { return area(unite(a, b)) - area(a) - area(b); }
+
 // Circles whose (cubic) error terms stay inside 64 bits; larger ones draw nothing.
 constexpr int kMaxRadius = 1 << 18;
 
@@ -124,6 +141,7 @@ void copyOnto(Canvas& target, int64_t x, int64_t y, const Canvas& source) {
     const int64_t x1 = std::min<int64_t>(x + source.width, target.width);
     const int64_t y1 = std::min<int64_t>(y + source.height, target.height);
     if (x0 >= x1 || y0 >= y1) return;
+    canvasTouched(target, x0, y0, x1, y1);
     const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(uint32_t);
     if (x == 0 && source.width == target.width) {
         // Whole rows on both sides: the clipped rows are one run of memory.
@@ -143,15 +161,68 @@ void copyOnto(Canvas& target, int64_t x, int64_t y, const Canvas& source) {
 
 }  // namespace
 
+void addChange(ChangedArea& area, const CanvasRect& rect) {
+    if (rect.left >= rect.right || rect.top >= rect.bottom) return;
+    CanvasRect joined = rect;
+    // Whatever joins the new rectangle leaves the list and grows it; the
+    // grown one may then join others.
+    for (int i = 0; i < area.count;) {
+        if (mergeCost(area.rects[i], joined) <= kMergeSlack) {
+            joined = unite(joined, area.rects[i]);
+            area.rects[i] = area.rects[--area.count];
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    while (area.count == kMaxChangedRects) {
+        // Full: the pair, the new one among them, that costs least becomes one.
+        int best = 0;
+        int other = -1;  // -1: joined itself
+        int64_t cheapest = mergeCost(area.rects[0], joined);
+        for (int i = 0; i < area.count; ++i) {
+            for (int j = -1; j < i; ++j) {
+                const int64_t cost = mergeCost(area.rects[i], j < 0 ? joined : area.rects[j]);
+                if (cost < cheapest) {
+                    cheapest = cost;
+                    best = i;
+                    other = j;
+                }
+            }
+        }
+        if (other < 0) {
+            joined = unite(joined, area.rects[best]);
+        } else {
+            area.rects[other] = unite(area.rects[other], area.rects[best]);
+        }
+        area.rects[best] = area.rects[--area.count];
+    }
+    area.rects[area.count++] = joined;
+}
+
+void addChanges(ChangedArea& area, const ChangedArea& more) {
+    for (int i = 0; i < more.count; ++i) addChange(area, more.rects[i]);
+}
+
+void canvasTouched(Canvas& canvas, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    const CanvasRect rect{static_cast<int>(std::max<int64_t>(left, 0)), static_cast<int>(std::max<int64_t>(top, 0)),
+                         static_cast<int>(std::min<int64_t>(right, canvas.width)),
+                         static_cast<int>(std::min<int64_t>(bottom, canvas.height))};
+    addChange(canvas.changed, rect);
+}
+
 void canvasResize(Canvas& canvas, int width, int height) {
     if (width <= 0 || height <= 0) width = height = 0;
     canvas.width = width;
     canvas.height = height;
     canvas.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    canvas.changed = {};
+    canvasTouched(canvas, 0, 0, width, height);
 }
 
 void canvasClear(Canvas& canvas) {
     std::fill(canvas.pixels.begin(), canvas.pixels.end(), canvas.state.backgroundColor);
+    canvasTouched(canvas, 0, 0, canvas.width, canvas.height);
 }
 
 // Dash order: from the top-right corner (r, t) left along the top, down the
@@ -163,6 +234,11 @@ void canvasRectangleOutline(Canvas& canvas, int left, int top, int right, int bo
     const int64_t l = left, t = top, r = right, b = bottom;
     const int64_t w = r - l;  // pixels per horizontal edge, minus one
     const int64_t h = b - t;
+    // Each edge is a change of its own: the inside is left as it is.
+    canvasTouched(canvas, l, t, r + 1, t + 1);
+    canvasTouched(canvas, l, b, r + 1, b + 1);
+    canvasTouched(canvas, l, t, l + 1, b + 1);
+    canvasTouched(canvas, r, t, r + 1, b + 1);
     run(canvas, pen, r, t, -1, 0, w + 1, 0);
     run(canvas, pen, l, t + 1, 0, 1, h, w + 1);
     if (h > 0) run(canvas, pen, l + 1, b, 1, 0, w, w + 1 + h);
@@ -181,6 +257,7 @@ void canvasFillRectangle(Canvas& canvas, int left, int top, int right, int botto
     const uint32_t color = canvas.state.fillColor;
     const bool mask = canvas.state.rasterMode == R2_MASKPEN;
     const size_t span = static_cast<size_t>(x1 - x0) + 1;
+    canvasTouched(canvas, x0, y0, x1 + 1, y1 + 1);
     for (int y = y0; y <= y1; ++y) {
         uint32_t* row = canvas.pixels.data() + static_cast<size_t>(y) * canvas.width + x0;
         if (mask) {
@@ -234,6 +311,19 @@ void canvasLine(Canvas& canvas, int x1, int y1, int x2, int y2) {
     int64_t error = 2 * static_cast<int64_t>(remainder) - nn - (roundUp ? 2 * nn : 0);
     const int64_t grow = 2 * static_cast<int64_t>(m);
 
+    // The steps drawn along the major axis, and the whole line's span across.
+    {
+        const int64_t majorA = majorStart + first * majorStep;
+        const int64_t majorB = majorStart + last * majorStep;
+        const int64_t major0 = std::min(majorA, majorB), major1 = std::max(majorA, majorB) + 1;
+        const int64_t minorEnd = minorStart + minorDelta;
+        const int64_t minor0 = std::min(minorStart, minorEnd), minor1 = std::max(minorStart, minorEnd) + 1;
+        if (xMajor) {
+            canvasTouched(canvas, major0, minor0, major1, minor1);
+        } else {
+            canvasTouched(canvas, minor0, major0, minor1, major1);
+        }
+    }
     const Pen pen = linePen(canvas);
     for (int64_t i = first; i <= last; ++i) {
         const int64_t major = majorStart + i * majorStep;
@@ -258,6 +348,7 @@ void canvasCircleOutline(Canvas& canvas, int x, int y, int radius) {
     if (radius < 0 || radius > kMaxRadius) return;
     const int64_t cx = x, cy = y, r = radius;
     if (cx + r < 0 || cy + r < 0 || cx - r >= canvas.width || cy - r >= canvas.height) return;
+    canvasTouched(canvas, cx - r - 1, cy - r - 1, cx + r + 2, cy + r + 2);  // a tip may stand one out
     const Pen pen = linePen(canvas);
     if (radius == 0) {
         plot(canvas, pen, cx, cy, 0);

@@ -1,6 +1,7 @@
 // The pixel canvas behind every drawing target: its pixels and its settings.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,16 +24,48 @@ struct TargetSettings {
     std::wstring textFace;
 };
 
-// Pixels row by row, 0x00BBGGRR each; width * height of them.
+// Canvas pixels left <= x < right, top <= y < bottom; empty when either
+// side is not positive.
+struct CanvasRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+constexpr int kMaxChangedRects = 8;
+
+// Where a canvas changed: the union of up to kMaxChangedRects rectangles, none
+// empty. Two that lie close, and any that overlap, are kept as one; when a
+// rectangle more would not fit, the two whose union adds the fewest pixels
+// become that union. A change of the whole canvas is that one rectangle.
+struct ChangedArea {
+    int count = 0;
+    std::array<CanvasRect, kMaxChangedRects> rects;
+};
+
+// Adds rect (already inside the canvas) to area.
+void addChange(ChangedArea& area, const CanvasRect& rect);
+void addChanges(ChangedArea& area, const ChangedArea& more);
+
+// Pixels row by row, 0x00BBGGRR each; width * height of them. Every
+// primitive, the text renderers and canvasResize add the pixels they touched
+// to changed, whoever then takes them (the present rule, for the window).
 struct Canvas {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
     TargetSettings state;
+    ChangedArea changed;
 };
 
-// Gives the canvas a new size; all its pixels black, its settings kept.
+// Gives the canvas a new size; all its pixels black, its settings kept, and
+// all of it changed.
 void canvasResize(Canvas& canvas, int width, int height);
+
+// Adds the part of left <= x < right, top <= y < bottom that lies on the
+// canvas to its changed area.
+void canvasTouched(Canvas& canvas, int64_t left, int64_t top, int64_t right, int64_t bottom);
 
 // Primitives on one canvas with its own settings, clipped at its edges.
 void canvasClear(Canvas& canvas);

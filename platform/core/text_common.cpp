@@ -43,6 +43,7 @@ bool placeTextLine(Canvas& canvas, int left, int top, int right, int bottom, uns
         const int boxRight = std::min(line.x + width, clip.right);
         const int boxTop = std::max(line.y, clip.top);
         const int boxBottom = std::min(line.y + cellHeight, clip.bottom);
+        canvasTouched(canvas, boxLeft, boxTop, boxRight, boxBottom);
         for (int row = boxTop; row < boxBottom; ++row)
             for (int column = boxLeft; column < boxRight; ++column)
                 canvas.pixels[static_cast<size_t>(row) * canvas.width + column] =
@@ -119,6 +120,9 @@ void drawGlyphCoverage(Canvas& canvas, const GlyphCoverage& glyph, int baseline,
     const int lastRow = std::min({glyph.rows, clip.bottom - glyph.top, baseline + descent - glyph.top});
     const int firstColumn = std::max(0, clip.left - glyph.left);
     const int lastColumn = std::min(glyph.columns, clip.right - glyph.left);
+    if (firstRow < lastRow && firstColumn < lastColumn)
+        canvasTouched(canvas, glyph.left + firstColumn, glyph.top + firstRow, glyph.left + lastColumn,
+                      glyph.top + lastRow);
     for (int row = firstRow; row < lastRow; ++row) {
         const uint8_t* grey = glyph.grey + static_cast<ptrdiff_t>(row) * glyph.pitch;
         uint32_t* pixels = canvas.pixels.data() + static_cast<size_t>(glyph.top + row) * canvas.width;

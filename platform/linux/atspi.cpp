@@ -24,7 +24,6 @@
 
 namespace {
 
-using atspi::DescriptionCopy;
 using atspi::windowPlace;
 
 // --- What the other threads hand over ----------------------------------------
@@ -52,8 +51,13 @@ std::string applicationName, frameName;
 
 gboolean takeSlot(gpointer);
 
-// How long after atk-bridge's start the first description is applied.
-constexpr guint kFirstWordsMs = 100;
+// atk-bridge hooks ATK's signals (AtkUtil's add_global_event_listener) only
+// once it knows that some client listens: from the registry's answer to its
+// start, which comes some time after it, or from a client that registers
+// later. Until then what the tree says leaves the program as nothing, so the
+// first description waits in the slot until the hooks are in.
+bool hooked = false;  // atk-bridge has hooked ATK's signals
+guint (*atkAddListener)(GSignalEmissionHook, const gchar*) = nullptr;
 
 // How long a description waits for the one that follows at once (the
 // computer's opening move after a new game that a key or a screen reader
@@ -107,6 +111,18 @@ gboolean takeSlot(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
+// AtkUtil's add_global_event_listener as atk-bridge calls it: ATK's own, and
+// the first time, the slot taken as soon as atk-bridge has hooked them all.
+guint addListener(GSignalEmissionHook hook, const gchar* eventType) {
+    const guint id = atkAddListener(hook, eventType);
+    std::lock_guard<std::mutex> lock(slotMutex);
+    if (!hooked) {
+        hooked = true;
+        if (bridge == Bridge::On) atspi::calls.g_idle_add(takeSlot, nullptr);
+    }
+    return id;
+}
+
 gboolean quitLoop(gpointer loop) {
     atspi::calls.g_main_loop_quit(static_cast<GMainLoop*>(loop));
     return G_SOURCE_REMOVE;
@@ -152,6 +168,8 @@ void runAccessibility(bool initiallyFocused) {
     util->get_root = getRoot;
     util->get_toolkit_name = toolkitName;
     util->get_toolkit_version = toolkitVersion;
+    atkAddListener = util->add_global_event_listener;
+    util->add_global_event_listener = addListener;
     atspi::calls.g_type_class_unref(util);
     atspi::makeTree(applicationName, frameName, initiallyFocused);
     const bool on = atspi::calls.atk_bridge_adaptor_init(nullptr, nullptr) == 0;
@@ -160,11 +178,10 @@ void runAccessibility(bool initiallyFocused) {
         if (on && bridge == Bridge::Starting) {
             bridge = Bridge::On;
             mainLoop = atspi::calls.g_main_loop_new(nullptr, FALSE);
-            // atk-bridge sends only the events that the registry says someone
-            // listens for, and learns them from an answer that comes after its
-            // start: what is said before is lost. The first description waits.
+            // Until atk-bridge hooks ATK's signals the first description waits
+            // in the slot (addListener takes it).
             idlePosted = true;
-            atspi::calls.g_timeout_add(kFirstWordsMs, takeSlot, nullptr);
+            if (hooked) atspi::calls.g_idle_add(takeSlot, nullptr);
         } else {
             bridge = Bridge::Off;
             announcements.clear();
@@ -214,7 +231,7 @@ void accessibleWindowFocused(bool focused) {
 void describeAccessibleScreen(const ScreenDescription& description, FocusPlace focus, bool moreToCome) {
     std::lock_guard<std::mutex> lock(slotMutex);
     if (bridge == Bridge::Off) return;
-    latest = atspi::copyOf(description);
+    latest = copyOf(description);
     latest.serial = focus.serial;
     latest.focus = focus.index;
     described = true;

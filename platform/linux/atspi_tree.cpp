@@ -1,4 +1,4 @@
-// The window's accessible tree: the description's copies, the frame's children built and kept up to date from them, the focus and the announcements.
+// The window's accessible tree: the frame's children built and kept up to date from them, the focus and the announcements.
 //
 // The tree on the bus, rebuilt when the screen or its set of controls
 // changes and otherwise updated in place:
@@ -15,24 +15,9 @@
 #include "linux/atspi_tree.h"
 
 #include "linux/atspi_objects.h"
-#include "access/described_screen.h"
+#include "access/screen_description.h"
 
 namespace atspi {
-
-DescriptionCopy copyOf(const ScreenDescription& description) {
-    DescriptionCopy copy;
-    copy.screen = description.screen;
-    for (int k = 0; k < describedCount(description); ++k) {
-        ControlCopy control;
-        control.control = description.controls[k];
-        control.name = controlName(control.control);
-        control.group = control.control.group != nullptr ? control.control.group : "";
-        control.control.name = control.control.group = "";
-        copy.controls.push_back(std::move(control));
-    }
-    copy.status = statusWords(description);
-    return copy;
-}
 
 // --- The tree and its updates ----------------------------------------------
 
@@ -65,13 +50,6 @@ void focusNode(AtkObject* object) {
 }
 
 namespace {
-
-bool sameControls(const DescriptionCopy& a, const DescriptionCopy& b) {
-    if (a.screen != b.screen || a.controls.size() != b.controls.size()) return false;
-    for (size_t k = 0; k < a.controls.size(); ++k)
-        if (a.controls[k].control.kind != b.controls[k].control.kind) return false;
-    return true;
-}
 
 // A status with nothing to read (the setup screen's) still has a name.
 std::string statusName(const std::string& words) { return words.empty() ? "Noughts & Crosses" : words; }

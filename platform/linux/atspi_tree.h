@@ -1,35 +1,16 @@
-// The window's accessible tree (atspi_tree.cpp): the description's copies, and the tree built and kept up to date from them.
+// The window's accessible tree (atspi_tree.cpp), built and kept up to date from the description's copies (access/screen_description.h).
 //
-// copyOf may run on any thread; everything else on the accessibility thread
-// (atspi.cpp), after registerTypes (atspi_objects.h).
+// Everything here runs on the accessibility thread (atspi.cpp), after
+// registerTypes (atspi_objects.h).
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "access/screen_description.h"
 #include "linux/atspi_libraries.h"
 #include "platform.h"
 
 namespace atspi {
-
-struct ControlCopy {
-    DescribedControl control;  // its strings are not kept
-    std::string name;
-    std::string group;
-};
-
-struct DescriptionCopy {
-    int16_t screen = DescribedBlack;
-    unsigned serial = 0;  // the keyboard focus's count of screens (desktop_focus.h)
-    int focus = -1;       // the focused control's index, -1 for none
-    std::vector<ControlCopy> controls;
-    std::string status;
-};
-
-// The description with its strings copied, the cells named ("row 1, column
-// 2, nought") and the status bar's words made ("You Win! Wins 1, ties 0,
-// losses 0", "Your move").
-DescriptionCopy copyOf(const ScreenDescription& description);
 
 // The application and its frame (the window, with the keyboard focus or not),
 // empty; treeRoot is the application from then until dropTree.

@@ -27,7 +27,8 @@
 //   mouse message.
 // - Presents: never inside a batch; at once after endBatch; otherwise a
 //   change shows within 16 ms, at most one present per 16 ms; none while
-//   nothing changed. Neither thread wakes while nothing happens.
+//   nothing changed. Each copies and updates only the rectangles that
+//   changed (SDL_UpdateWindowSurfaceRects), a whole-window change as one. Neither thread wakes while nothing happens.
 // - sleepMilliseconds on the calling thread; closeWindow joins the thread.
 // Does not implement: more than one window, resizing, text input, the
 // horizontal wheel and the extra mouse buttons.
@@ -49,7 +50,7 @@
 
 #include "linux/atspi.h"
 #include "backend.h"
-#include "access/described_screen.h"
+#include "access/screen_description.h"
 #include "access/desktop_focus.h"
 #include "window/input_queue.h"
 #include "platform.h"
@@ -82,14 +83,17 @@ constexpr Sint32 kRingCode = 3;   // the focus ring may have moved or gone
 std::atomic<Uint32> wakeEventType{0};
 std::thread windowThread;
 
-// Called from the game thread, with or without the window lock held.
-void pushEvent(Sint32 code) {
+// Called from the game thread, with or without the window lock held, and from
+// the accessibility thread; does nothing while no window thread runs.
+void pushEvent(Sint32 code, void* data1 = nullptr, void* data2 = nullptr) {
     const Uint32 type = wakeEventType.load();
     if (type == 0) return;
     SDL_Event event;
     SDL_zero(event);
     event.type = type;
     event.user.code = code;
+    event.user.data1 = data1;
+    event.user.data2 = data2;
     SDL_PushEvent(&event);
 }
 
@@ -105,40 +109,129 @@ void widenRow(const uint32_t* row, int width, int scale, uint32_t* line) {
     for (int x = 0; x < width; ++x) std::fill_n(line + x * scale, scale, row[x]);
 }
 
-// Copies width x height pixels of 0x00BBGGRR into the surface, clipped, each
-// as a block of the whole number of surface pixels that fits (nearest
-// neighbour: every pixel of a block is the canvas pixel). SDL's converter
-// swaps red and blue for an RGB888 surface in about 0.15 ms for 574 x 468, a
-// quarter of what a plain loop here takes, and handles any other format.
-void copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int height) {
-    const int w = std::min(width, surface->w);
-    const int h = std::min(height, surface->h);
-    if (w <= 0 || h <= 0) return;
-    int scale = std::max(1, std::min(surface->w / width, surface->h / height));
-    if (surface->format->BytesPerPixel != 4) scale = 1;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+// The surface pixels per canvas pixel for a canvas of width x height: the
+// whole number of them that fits, 1 for a surface of another pixel size.
+int surfaceScale(const SDL_Surface* surface, int width, int height) {
+    if (surface->format->BytesPerPixel != 4 || width <= 0 || height <= 0) return 1;
+    return std::max(1, std::min(surface->w / width, surface->h / height));
+}
+
+// The surface pixel for a canvas pixel, for the surface formats whose pixels
+// are 32-bit words of 8-bit red, green and blue; false for any other.
+bool wordMask(Uint32 format, bool& swapped) {
+    switch (format) {
+    case SDL_PIXELFORMAT_XRGB8888:
+    case SDL_PIXELFORMAT_ARGB8888: swapped = true; return true;
+    case SDL_PIXELFORMAT_XBGR8888:
+    case SDL_PIXELFORMAT_ABGR8888: swapped = false; return true;
+    default: return false;
+    }
+}
+
+// A canvas pixel in the surface's word: red and blue swapped, or as it is.
+inline uint32_t surfaceWord(uint32_t c, bool swapped) {
+    return swapped ? (c & 0xFF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16 : c & 0xFFFFFFu;
+}
+
+// Copies into the surface the canvas pixels of r that differ from its blocks
+// (their top-left pixels), which hold the picture shown last: in each row
+// the span from the first to the last that differs, each pixel as its block.
+// Returns the rectangle of those spans (empty when nothing differs).
+CanvasRect copyDifferences(SDL_Surface* surface, const uint32_t* pixels, int width, int scale, bool swapped,
+                           const CanvasRect& r) {
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    const size_t pitch = static_cast<size_t>(surface->pitch);
+    CanvasRect found{r.right, r.bottom, r.left, r.top};
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * width;
+        auto* line = reinterpret_cast<uint32_t*>(base + pitch * static_cast<size_t>(y * scale));
+        auto differs = [&](int x) { return ((line[static_cast<size_t>(x) * scale] ^ surfaceWord(row[x], swapped)) & 0xFFFFFFu) != 0; };
+        // Most rows of a change are alike at both ends: the whole row is
+        // compared in one sweep without a branch, and only one that differs
+        // is searched for its ends.
+        uint32_t any = 0;
+        if (scale == 1) {
+            for (int x = r.left; x < r.right; ++x) any |= (line[x] ^ surfaceWord(row[x], swapped)) & 0xFFFFFFu;
+        } else {
+            for (int x = r.left; x < r.right; ++x)
+                any |= (line[static_cast<size_t>(x) * scale] ^ surfaceWord(row[x], swapped)) & 0xFFFFFFu;
+        }
+        if (any == 0) continue;
+        int first = r.left;
+        while (!differs(first)) ++first;
+        int last = r.right;
+        while (!differs(last - 1)) --last;
+        if (scale == 1) {
+            for (int x = first; x < last; ++x) line[x] = surfaceWord(row[x], swapped);
+        } else {
+            for (int x = first; x < last; ++x) std::fill_n(line + static_cast<size_t>(x) * scale, scale, surfaceWord(row[x], swapped));
+            for (int dy = 1; dy < scale; ++dy)
+                std::memcpy(reinterpret_cast<uint8_t*>(line) + pitch * dy + static_cast<size_t>(first * scale) * 4,
+                            line + static_cast<size_t>(first) * scale, static_cast<size_t>((last - first) * scale) * 4);
+        }
+        found.left = std::min(found.left, first);
+        found.right = std::max(found.right, last);
+        found.top = std::min(found.top, y);
+        found.bottom = y + 1;
+    }
+    return found;
+}
+
+// Copies the rectangles of a width x height picture of 0x00BBGGRR into the
+// surface, clipped to it, and of those only the pixels that differ from what
+// it holds unless copyAll, each canvas pixel as a block of scale x scale
+// surface pixels (nearest neighbour: every pixel of a block is the canvas
+// pixel). rects gets the surface's rectangles that changed; returns their
+// count. SDL's converter swaps red and blue for an RGB888 surface in about
+// 0.15 ms for 574 x 468, a quarter of what a plain loop here takes, and
+// handles any other format.
+int copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int height,
+                  const ChangedArea& changed, bool copyAll, SDL_Rect* rects) {
+    const int scale = surfaceScale(surface, width, height);
+    const int w = std::min(width, surface->w / scale);
+    const int h = std::min(height, surface->h / scale);
+    if (w <= 0 || h <= 0) return 0;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return 0;
     const Uint32 format = surface->format->format;
     auto* base = static_cast<uint8_t*>(surface->pixels);
     const size_t pitch = static_cast<size_t>(surface->pitch);
-    if (scale == 1) {
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XBGR8888, pixels, width * 4, format, base,
-                          surface->pitch);
-    } else {
-        // Each canvas row is converted into the last line of its block,
-        // widened into the first, and the first copied to the others.
-        for (int y = 0; y < height; ++y) {
-            uint8_t* first = base + pitch * static_cast<size_t>(y * scale);
-            uint8_t* last = first + pitch * static_cast<size_t>(scale - 1);
-            SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_XBGR8888, pixels + static_cast<size_t>(y) * width,
-                              width * 4, format, last, surface->pitch);
-            widenRow(reinterpret_cast<const uint32_t*>(last), width, scale,
-                     reinterpret_cast<uint32_t*>(first));
-            for (int line = 1; line < scale; ++line)
-                std::memcpy(first + pitch * static_cast<size_t>(line), first,
-                            static_cast<size_t>(width * scale) * 4);
+    bool swapped = false;
+    const bool comparable = !copyAll && wordMask(format, swapped);
+    int count = 0;
+    for (int i = 0; i < changed.count; ++i) {
+        CanvasRect r = changed.rects[i];
+        r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h)};
+        if (r.left >= r.right || r.top >= r.bottom) continue;
+        if (comparable) {
+            // A figure drawn again as it was, such as a button's outline, needs no copy.
+            r = copyDifferences(surface, pixels, width, scale, swapped, r);
+            if (r.left >= r.right) continue;
+            rects[count++] = {r.left * scale, r.top * scale, (r.right - r.left) * scale, (r.bottom - r.top) * scale};
+            continue;
         }
+        const int left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+        const int span = right - left;
+        const uint32_t* from = pixels + static_cast<size_t>(top) * width + left;
+        uint8_t* to = base + pitch * static_cast<size_t>(top * scale) + static_cast<size_t>(left * scale) * 4;
+        if (scale == 1) {
+            SDL_ConvertPixels(span, bottom - top, SDL_PIXELFORMAT_XBGR8888, from, width * 4, format, to,
+                              surface->pitch);
+        } else {
+            // Each canvas row is converted into the last line of its block,
+            // widened into the first, and the first copied to the others.
+            for (int y = top; y < bottom; ++y, from += width, to += pitch * static_cast<size_t>(scale)) {
+                uint8_t* last = to + pitch * static_cast<size_t>(scale - 1);
+                SDL_ConvertPixels(span, 1, SDL_PIXELFORMAT_XBGR8888, from, width * 4, format, last,
+                                  surface->pitch);
+                widenRow(reinterpret_cast<const uint32_t*>(last), span, scale, reinterpret_cast<uint32_t*>(to));
+                for (int line = 1; line < scale; ++line)
+                    std::memcpy(to + pitch * static_cast<size_t>(line), to, static_cast<size_t>(span * scale) * 4);
+            }
+        }
+        rects[count++] = {left * scale, top * scale, span * scale, (bottom - top) * scale};
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return count;
 }
 
 // --- The window thread -------------------------------------------------
@@ -174,9 +267,11 @@ public:
     void presentCanvas() { present(true); }
 
 private:
-    // Shows what takePicture hands out, and the focus ring over it; with
-    // nothing new, (forced) shows again what the surface holds. A window
-    // without a surface drops the picture.
+    // Shows what takePicture hands out, copying only what changed since the
+    // last picture, and the focus ring over it; with nothing new, (forced)
+    // shows again what the surface holds. A new surface (SDL makes one when
+    // the window's size changes) gets the whole picture. A window without a
+    // surface drops the picture.
     void present(bool force) {
         SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
         lockWindow();
@@ -185,35 +280,66 @@ private:
             unlockWindow();
             return;
         }
-        const Picture picture = takePicture();
+        Picture picture = takePicture();
         const FocusRing ring = focusRing();
         if (picture.pixels == nullptr && !force && ring == ringDrawn && surface == ringSurface) {
             unlockWindow();
             return;
         }
-        eraseRing(surface);
-        if (picture.pixels != nullptr)
-            copyToSurface(surface, picture.pixels, picture.width, picture.height);
-        drawRing(surface, ring);
+        const bool newSurface = surface != shownSurface || surface->w != shownWidth || surface->h != shownHeight;
+        // Room for the picture's rectangles and the ring's old and new places.
+        SDL_Rect rects[kMaxChangedRects + 2];
+        int count = 0;
+        // The surface holds the last picture again once the ring is off it.
+        if (eraseRing(surface)) rects[count++] = ringBox;
+        bool whole = false;
+        if (picture.pixels != nullptr) {
+            if (newSurface) {
+                picture.changed = {};
+                addChange(picture.changed, {0, 0, picture.width, picture.height});
+            }
+            whole = picture.changed.count == 1 && picture.changed.rects[0].left == 0 &&
+                    picture.changed.rects[0].top == 0 && picture.changed.rects[0].right == picture.width &&
+                    picture.changed.rects[0].bottom == picture.height;
+            // A whole-window change is one whole copy, as it always was.
+            count += copyToSurface(surface, picture.pixels, picture.width, picture.height, picture.changed,
+                                   newSurface || whole, rects + count);
+            shownSurface = surface;
+            shownWidth = surface->w;
+            shownHeight = surface->h;
+        }
+        if (drawRing(surface, ring)) rects[count++] = ringBox;
         unlockWindow();
-        SDL_UpdateWindowSurface(sdlWindow);
+        if (picture.pixels == nullptr && newSurface) {
+            // The screen shows what the surface holds; a new one holds nothing yet.
+            markForPresent({0, 0, 1 << 16, 1 << 16});
+            whole = true;
+        }
+        // A forced present shows the whole surface again, whatever changed.
+        if (whole || force) {
+            SDL_UpdateWindowSurface(sdlWindow);
+        } else if (count > 0) {
+            SDL_UpdateWindowSurfaceRects(sdlWindow, rects, count);
+        }
         lastPresent = Clock::now();
     }
 
     // The ring is drawn on the surface over the picture, never into the
     // canvas: the pixels under it are kept and put back before the next copy.
-    void drawRing(SDL_Surface* surface, const FocusRing& ring) {
+    // True when it drew one; ringBox is then the surface's rectangle it covers.
+    bool drawRing(SDL_Surface* surface, const FocusRing& ring) {
         ringDrawn = ring;
         ringSurface = surface;
         underRing.clear();
         if (!ring.shown || surface->format->BytesPerPixel != 4) {
             ringDrawn.shown = false;
-            return;
+            return false;
         }
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
             ringDrawn.shown = false;
-            return;
+            return false;
         }
+        int left = surface->w, top = surface->h, right = 0, bottom = 0;
         const Uint32 yellow = SDL_MapRGB(surface->format, 255, 255, 0);
         const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
         auto* base = static_cast<uint8_t*>(surface->pixels);
@@ -221,13 +347,20 @@ private:
             auto* at = reinterpret_cast<Uint32*>(base + static_cast<size_t>(y) * surface->pitch) + x;
             underRing.push_back(*at);
             *at = colour == 0 ? black : yellow;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
         });
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        ringBox = {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+        return right > left;
     }
 
-    void eraseRing(SDL_Surface* surface) {
-        if (!ringDrawn.shown || surface != ringSurface) return;
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    // True when it took one off; ringBox is still where it was.
+    bool eraseRing(SDL_Surface* surface) {
+        if (!ringDrawn.shown || surface != ringSurface) return false;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
         auto* base = static_cast<uint8_t*>(surface->pixels);
         size_t k = 0;
         forEachRingPixel(ringDrawn, surface->w, surface->h, pointer.scale, [&](int x, int y, uint32_t) {
@@ -236,6 +369,7 @@ private:
         });
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         ringDrawn.shown = false;
+        return true;
     }
 
     // False once the window is to be released.
@@ -276,12 +410,17 @@ private:
     }
 
     SDL_Window* sdlWindow;
+    // The surface the last picture went into, and its size.
+    SDL_Surface* shownSurface = nullptr;
+    int shownWidth = 0;
+    int shownHeight = 0;
     const bool onWayland;
     Clock::time_point lastPresent = Clock::now();
     Pointer pointer;
     FocusRing ringDrawn;                // as the surface shows it
     SDL_Surface* ringSurface = nullptr;  // the surface it was drawn on
     std::vector<Uint32> underRing;       // the surface's pixels under it, in drawing order
+    SDL_Rect ringBox{0, 0, 0, 0};        // the surface's rectangle it covers
 };
 
 // The program file's name without folder and extension.
@@ -392,16 +531,9 @@ void runWindowThread(int width, int height, WindowOpened opened) {
 void wakeWindowThread() { pushEvent(kWakeCode); }
 
 void clickForAccessibility(unsigned serial, int x, int y) {
-    const Uint32 type = wakeEventType.load();
-    if (type == 0) return;
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.user.code = kClickCode;
     const uint32_t place = static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16;
-    event.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(place));
-    event.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(serial));
-    SDL_PushEvent(&event);
+    pushEvent(kClickCode, reinterpret_cast<void*>(static_cast<uintptr_t>(place)),
+              reinterpret_cast<void*>(static_cast<uintptr_t>(serial)));
 }
 
 void focusMovedForAccessibility() { pushEvent(kRingCode); }

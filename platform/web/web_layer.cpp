@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "access/described_screen.h"
+#include "access/screen_description.h"
 #include "platform.h"
 #include "web/web_backend.h"
 
 // The layer over the canvas that screen readers and the keyboard use: for
 // each control the game describes a transparent element at its rectangle (a
-// button, a choice with aria-pressed, or a cell of the board's grid), in
+// button, a choice as a radio in its radio group, or a cell of the board's grid), in
 // percentages of the window so that it follows the stage at any size. The
 // layer takes no pointer events: mouse, touch and pen reach the canvas as
 // ever; for touch and pen it gives each control a touch area of 44 CSS
@@ -41,6 +41,9 @@ EM_JS(void, webOpenLayer, (int width, int height), {
     var said = make('div', 'noughts-said', 'unseen');
     said.setAttribute('role', 'status');
     said.setAttribute('aria-live', 'polite');
+    // The status is read as the game's description only, not a second time
+    // as a line of its own.
+    status.setAttribute('aria-hidden', 'true');
     stage.appendChild(layer);
     stage.appendChild(status);
     stage.appendChild(said);
@@ -48,7 +51,7 @@ EM_JS(void, webOpenLayer, (int width, int height), {
     canvas.setAttribute('aria-label', 'Noughts & Crosses');
     canvas.setAttribute('aria-describedby', status.id);
     var L = web.layer = {element: layer, description: null, shape: "", byKey: {}, activeCell: 4,
-                         pointer: null};
+                         pointer: null, saidSincePress: false, quiet: 0};
 
     function keyOf(c) {
         return c.kind === 3 ? 'cell' + ((c.row - 1) * 3 + c.column - 1) : c.kind + ':' + c.name;
@@ -72,9 +75,10 @@ EM_JS(void, webOpenLayer, (int width, int height), {
                     grid.setAttribute('role', 'grid');
                     grid.setAttribute('aria-label', 'Board');
                     layer.appendChild(grid);
-                    rows = [0, 1, 2].map(function() {
+                    rows = ['Top row', 'Middle row', 'Bottom row'].map(function(name) {
                         var row = make('div', "", 'part');
                         row.setAttribute('role', 'row');
+                        row.setAttribute('aria-label', name);  // not its cells' names joined
                         grid.appendChild(row);
                         return row;
                     });
@@ -85,10 +89,11 @@ EM_JS(void, webOpenLayer, (int width, int height), {
             } else {
                 element = make('button', "", 'control');
                 element.type = 'button';
+                if (c.kind === 2) element.setAttribute('role', 'radio');
                 if (c.kind === 2) {
                     if (!groups[c.group]) {
                         groups[c.group] = make('div', "", 'part');
-                        groups[c.group].setAttribute('role', 'group');
+                        groups[c.group].setAttribute('role', 'radiogroup');
                         groups[c.group].setAttribute('aria-label', c.group);
                         layer.appendChild(groups[c.group]);
                     }
@@ -105,7 +110,7 @@ EM_JS(void, webOpenLayer, (int width, int height), {
         });
         if (focusedKey === null) return;
         var next = L.byKey[focusedKey] || (rows && L.byKey['cell' + L.activeCell]) ||
-                   layer.querySelector('[aria-pressed]') || layer.querySelector('.control');
+                   layer.querySelector('[aria-checked]') || layer.querySelector('.control');
         (next || canvas).focus();
     }
 
@@ -181,7 +186,7 @@ EM_JS(void, webOpenLayer, (int width, int height), {
             } else {
                 set(element, 'aria-label', c.name);
             }
-            if (c.kind === 2) set(element, 'aria-pressed', c.chosen ? 'true' : 'false');
+            if (c.kind === 2) set(element, 'aria-checked', c.chosen ? 'true' : 'false');
             set(element, 'aria-disabled', c.enabled ? null : 'true');
         });
         var reads = [d.result, d.tallyWords, d.toMove].filter(function(words) { return words !== ""; });
@@ -189,10 +194,25 @@ EM_JS(void, webOpenLayer, (int width, int height), {
             return '.!?'.indexOf(words.charAt(words.length - 1)) >= 0 ? words : words + '.';
         }).join(' ');
         if (status.textContent !== reading) status.textContent = reading;
+        // The live region holds the latest announcement alone, and empties
+        // three seconds after it (so that reading the page does not find it
+        // again beside the status). One that follows from the same press as
+        // the one before (no key or button pressed between them) joins it
+        // instead of replacing it, so that a reader still says the first: the
+        // welcome's words, when the release of the key or finger that showed
+        // the welcome picture brings the setup screen a second later.
         if (d.said !== "") {
             var words = make('p');
             words.textContent = d.said;
-            said.replaceChildren(words);
+            if (L.saidSincePress) said.appendChild(words);
+            else said.replaceChildren(words);
+            L.saidSincePress = true;
+            clearTimeout(L.quiet);
+            L.quiet = setTimeout(function() {
+                L.quiet = 0;
+                L.saidSincePress = false;
+                said.replaceChildren();
+            }, 3000);
         }
         showCursor();
     };
@@ -201,6 +221,7 @@ EM_JS(void, webOpenLayer, (int width, int height), {
         var c = element.noughtsControl;
         if (!c || !c.enabled) return;
         var x = (c.left + c.right) >> 1, y = (c.top + c.bottom) >> 1;
+        L.saidSincePress = false;  // a screen reader's click is a press too
         web.input(0x0200, x, y, 0, 0, 0);
         web.input(0x0201, x, y, 0, 4, 0);
         web.input(0x0202, x, y, 0, 0, 0);
@@ -251,6 +272,9 @@ EM_JS(void, webOpenLayer, (int width, int height), {
              y: Math.floor((event.clientY - box.top) * height / box.height)} : null;
         showCursor();
     }
+    function pressed() { L.saidSincePress = false; }
+    web.listen('keydown', pressed, true, document);
+    web.listen('pointerdown', pressed, true, document);
     web.listen('pointermove', trackPointer);
     web.listen('pointerleave', trackPointer);
 });

@@ -7,7 +7,7 @@
 // - waitForMessage (input_queue.cpp): the queue's wait unwinds the game's
 //   stack and is resumed by the event that fills the queue, never by polling.
 // - Presents under the present rule (present_rule.cpp), each one
-//   putImageData of the whole canvas: never inside a batch, at once after
+//   putImageData of the rectangles that changed: never inside a batch, at once after
 //   endBatch, otherwise within 16 ms of a change; no animation frame loop, and
 //   no timer while nothing waits to be shown.
 // - sleepMilliseconds: the game sleeps until a browser timer resumes it; the
@@ -19,9 +19,11 @@
 #include <emscripten.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "backend.h"
 #include "core/canvas.h"
@@ -44,14 +46,14 @@ bool windowOpen = false;
 // picture, the game's waiter and the present's timer.
 EM_JS(void, webOpenWindow, (int width, int height), {
     var canvas = document.getElementById('noughts');
-    var context = canvas.getContext('2d', {alpha: false});
+    var context = canvas.getContext('2d', {alpha: false, willReadFrequently: true});
     canvas.width = width;
     canvas.height = height;
     canvas.tabIndex = 0;
     Module.noughtsWeb = {
-        canvas: canvas, context: context, image: context.createImageData(width, height),
+        canvas: canvas, context: context, shown: null, shownAt: 0,
         waiter: null, checkQueued: false, timer: 0, closed: false, listeners: [],
-        presents: 0, presentMilliseconds: 0,
+        presents: 0, presentMilliseconds: 0, presentEnd: 0,
         input: function(kind, x, y, keyCode, flags, wheel) {
             Module._webInput(kind, x, y, keyCode, flags, wheel);
         }
@@ -96,22 +98,89 @@ EM_JS(void, webPresentMayBeDue, (), {
             }
             var start = performance.now();
             Module._webPresent();
-            web.presentMilliseconds += performance.now() - start;
+            web.presentEnd = performance.now();
+            web.presentMilliseconds += web.presentEnd - start;
             web.presents += 1;
         }
     });
 });
 
-// Copies width x height pixels of 0x00BBGGRR at pixels into the canvas, opaque.
-EM_JS(void, webShow, (const uint32_t* pixels, int width, int height), {
+// Puts the rectangle of w x h pixels at (left, top) of the picture on the
+// canvas: width x height RGBA pixels at pixels (putImageData's dirty
+// rectangle, from a view of the game's memory made again only when the
+// memory has grown or the picture moved).
+EM_JS(void, webPutShown, (const uint32_t* pixels, int width, int height, int left, int top, int w, int h), {
     var web = Module.noughtsWeb;
-    if (web.image.width !== width || web.image.height !== height)
-        web.image = web.context.createImageData(width, height);
-    var to = new Int32Array(web.image.data.buffer);
-    var from = HEAP32.subarray(pixels >> 2, (pixels >> 2) + width * height);
-    for (var i = 0; i < from.length; ++i) to[i] = from[i] | 0xFF000000;
-    web.context.putImageData(web.image, 0, 0);
+    if (!web.shown || web.shown.data.buffer !== HEAPU8.buffer || web.shownAt !== pixels ||
+        web.shown.width !== width || web.shown.height !== height) {
+        web.shown = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+        web.shownAt = pixels;
+    }
+    web.context.putImageData(web.shown, 0, 0, left, top, w, h);
 });
+
+namespace {
+
+// The picture on the page's canvas, as its RGBA bytes: each canvas pixel
+// 0x00BBGGRR made opaque.
+std::vector<uint32_t> shown;
+int shownWidth = 0;
+
+// The rectangle of the picture into shown and onto the canvas: with all, the
+// whole of it; otherwise only the part where its pixels differ from shown's
+// (no call when none does).
+void showRect(const Picture& picture, const CanvasRect& r, bool all) {
+    const int width = picture.width;
+    CanvasRect found{r.right, r.bottom, r.left, r.top};
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint32_t* from = picture.pixels + static_cast<size_t>(y) * width;
+        uint32_t* to = shown.data() + static_cast<size_t>(y) * width;
+        if (all) {
+            for (int x = r.left; x < r.right; ++x) to[x] = from[x] | 0xFF000000u;
+            continue;
+        }
+        // A whole row is compared in one sweep; only one that differs is
+        // searched for its ends.
+        uint32_t any = 0;
+        for (int x = r.left; x < r.right; ++x) any |= to[x] ^ (from[x] | 0xFF000000u);
+        if (any == 0) continue;
+        int first = r.left;
+        while (to[first] == (from[first] | 0xFF000000u)) ++first;
+        int last = r.right;
+        while (to[last - 1] == (from[last - 1] | 0xFF000000u)) --last;
+        for (int x = first; x < last; ++x) to[x] = from[x] | 0xFF000000u;
+        found.left = std::min(found.left, first);
+        found.right = std::max(found.right, last);
+        found.top = std::min(found.top, y);
+        found.bottom = y + 1;
+    }
+    if (all) found = r;
+    if (found.left >= found.right) return;
+    webPutShown(shown.data(), width, picture.height, found.left, found.top, found.right - found.left,
+                found.bottom - found.top);
+}
+
+// The picture's changed rectangles onto the canvas; a whole-window change
+// as one whole copy, others only where they differ from what is shown.
+void showChanges(const Picture& picture) {
+    bool all = false;
+    if (shown.size() != static_cast<size_t>(picture.width) * picture.height || shownWidth != picture.width) {
+        shown.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+        shownWidth = picture.width;
+        all = true;
+    }
+    if (all) {
+        showRect(picture, {0, 0, picture.width, picture.height}, true);
+        return;
+    }
+    for (int i = 0; i < picture.changed.count; ++i) {
+        const CanvasRect& r = picture.changed.rects[i];
+        const bool whole = r.left == 0 && r.top == 0 && r.right == picture.width && r.bottom == picture.height;
+        showRect(picture, r, whole);
+    }
+}
+
+}  // namespace
 
 // The canvas goes; one line and a link to start again take its place, and the
 // line that told how to begin goes too.
@@ -146,7 +215,7 @@ EMSCRIPTEN_KEEPALIVE int webMillisecondsToPresent() { return millisecondsToPrese
 EMSCRIPTEN_KEEPALIVE void webPresent() {
     lockWindow();
     const Picture picture = takePicture();
-    if (picture.pixels != nullptr) webShow(picture.pixels, picture.width, picture.height);
+    if (picture.pixels != nullptr) showChanges(picture);
     unlockWindow();
     if (picture.pixels != nullptr) lastPresent = Clock::now();
 }
@@ -195,7 +264,8 @@ void openWindow(int width, int height, int) {
     windowOpen = true;
     lockWindow();
     const Canvas& canvas = windowCanvas();
-    webShow(canvas.pixels.data(), canvas.width, canvas.height);  // black from the start
+    shown.clear();
+    showChanges({canvas.pixels.data(), canvas.width, canvas.height, {}});  // black from the start
     unlockWindow();
     lastPresent = Clock::now();
     webWindowShown();

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "core/canvas.h"
+
 constexpr auto kPresentInterval = std::chrono::milliseconds(16);
 
 // The rule wakes the backend's window thread with wakeWindowThread (backend.h)
@@ -26,11 +28,15 @@ void resetPresents(int width, int height);
 int millisecondsToPresent(std::chrono::steady_clock::time_point lastPresent);
 
 // A picture to show: width x height pixels of 0x00BBGGRR, row by row, owned
-// by the rule and valid while the window lock is held.
+// by the rule and valid while the window lock is held. It differs from the
+// picture handed out before it only inside changed, so a backend whose screen
+// still holds that one copies those rectangles alone; all of it the first
+// time, and after resetPresents.
 struct Picture {
     const uint32_t* pixels = nullptr;  // null: nothing new to show
     int width = 0;
     int height = 0;
+    ChangedArea changed;
 };
 
 // Window thread, with the window lock held until the pixels are copied.
@@ -40,5 +46,12 @@ struct Picture {
 Picture takePicture();
 
 // Window thread, with the window lock held: a window that cannot show
-// anything forgets what waits to be shown.
+// anything forgets what waits to be shown. The next picture handed out still
+// counts what changed meanwhile.
 void dropPicture();
+
+// Any thread, without the window lock: the next picture handed out counts
+// area as changed too, and a present becomes due as for a change of the
+// canvas. For a backend that draws over the picture on its screen (a focus
+// ring) or whose screen lost its pixels: area comes back from the canvas.
+void markForPresent(const CanvasRect& area);

@@ -170,9 +170,21 @@ void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int 
     if (region != nullptr) DeleteObject(region);
     GdiFlush();
 
+    // Only the pixels GDI changed count as the text's change.
+    int changedLeft = width, changedTop = rows, changedRight = 0, changedBottom = 0;
     for (int row = 0; row < rows; ++row) {
         const uint32_t* from = bits + static_cast<size_t>(row) * stride;
         uint32_t* to = canvas.pixels.data() + static_cast<size_t>(clipTop + row) * canvas.width + clipLeft;
-        for (int column = 0; column < width; ++column) to[column] = swapRedBlue(from[column]) & 0xFFFFFF;
+        for (int column = 0; column < width; ++column) {
+            const uint32_t pixel = swapRedBlue(from[column]) & 0xFFFFFF;
+            if (pixel == to[column]) continue;
+            to[column] = pixel;
+            changedLeft = std::min(changedLeft, column);
+            changedRight = std::max(changedRight, column + 1);
+            changedTop = std::min(changedTop, row);
+            changedBottom = row + 1;
+        }
     }
+    canvasTouched(canvas, clipLeft + changedLeft, clipTop + changedTop, clipLeft + changedRight,
+                  clipTop + changedBottom);
 }

@@ -1,4 +1,4 @@
-// The Win32 backend's words: the program file's name and Windows' error text.
+// The Win32 backend's words: the program file's name, Windows' error text, and text between UTF-8 and UTF-16.
 #include "windows/win32_names.h"
 
 std::wstring programName() {
@@ -25,6 +25,14 @@ std::string narrow(const std::wstring& text) {
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
     out.resize(static_cast<size_t>(size - 1));
     return out;
+}
+
+std::wstring widen(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
 }
 
 std::string lastErrorText(const char* call) {

@@ -26,7 +26,8 @@
 #include <vector>
 
 #include "platform.h"
-#include "access/described_screen.h"
+#include "access/screen_description.h"
+#include "windows/win32_names.h"
 #include "windows/win32_uia_element.h"
 
 namespace uia {
@@ -44,45 +45,11 @@ using namespace uia;
 
 namespace {
 
-// --- Copies of the description ----------------------------------------------
-
-struct ControlCopy {
-    DescribedControl control;  // its strings are not kept
-    std::wstring name;
-};
-
-struct DescriptionCopy {
-    int16_t screen = DescribedBlack;
-    unsigned serial = 0;  // the keyboard focus's count of screens (desktop_focus.h)
-    int focus = -1;       // the focused control's index, -1 for none
-    std::vector<ControlCopy> controls;
-    std::wstring status;
-};
-
 // What a text reads when it has nothing else to say: no element goes unnamed.
 constexpr wchar_t kTitle[] = L"Noughts & Crosses";
 
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
-DescriptionCopy copyOf(const ScreenDescription& description) {
-    DescriptionCopy copy;
-    copy.screen = description.screen;
-    for (int k = 0; k < describedCount(description); ++k) {
-        ControlCopy control;
-        control.control = description.controls[k];
-        control.name = widen(controlName(control.control));
-        control.control.name = control.control.group = "";
-        copy.controls.push_back(std::move(control));
-    }
-    copy.status = widen(statusWords(description));
-    if (copy.status.empty()) copy.status = kTitle;
-    return copy;
+std::wstring statusText(const DescriptionCopy& description) {
+    return description.status.empty() ? std::wstring(kTitle) : widen(description.status);
 }
 
 // What the game thread hands over, taken by the window thread.
@@ -151,24 +118,17 @@ void rebuild(const DescriptionCopy& description) {
             }
             parent = board;
         }
-        auto* element = new Element(part, copy.name, parent);
+        auto* element = new Element(part, widen(copy.name), parent);
         element->control = copy.control;
         element->serial = description.serial;
         element->index = static_cast<int>(controlElements.size());
         parent->children.push_back(element);
         controlElements.push_back(element);
     }
-    statusElement = new Element(Part::Status, description.status, root);
+    statusElement = new Element(Part::Status, statusText(description), root);
     root->children.push_back(statusElement);
     announcementElement = new Element(Part::Announcement, lastSaid.empty() ? kTitle : lastSaid, root);
     root->children.push_back(announcementElement);
-}
-
-bool sameControls(const DescriptionCopy& a, const DescriptionCopy& b) {
-    if (a.serial != b.serial || a.screen != b.screen || a.controls.size() != b.controls.size()) return false;
-    for (size_t k = 0; k < a.controls.size(); ++k)
-        if (a.controls[k].control.kind != b.controls[k].control.kind) return false;
-    return true;
 }
 
 // An event about an element, raised (or, with nobody listening, dropped)
@@ -204,9 +164,10 @@ void update(const DescriptionCopy& description, std::vector<Event>& events) {
     for (size_t k = 0; k < controlElements.size(); ++k) {
         Element* element = controlElements[k];
         const ControlCopy& now = description.controls[k];
-        if (element->name != now.name) {
-            propertyChanged(events, element, UIA_NamePropertyId, bstrVariant(element->name), bstrVariant(now.name));
-            element->name = now.name;
+        const std::wstring name = widen(now.name);
+        if (element->name != name) {
+            propertyChanged(events, element, UIA_NamePropertyId, bstrVariant(element->name), bstrVariant(name));
+            element->name = name;
         }
         const DescribedControl before = element->control;
         element->control = now.control;
@@ -218,10 +179,11 @@ void update(const DescriptionCopy& description, std::vector<Event>& events) {
             propertyChanged(events, element, UIA_IsEnabledPropertyId, boolVariant(before.enabled),
                             boolVariant(now.control.enabled));
     }
-    if (statusElement->name != description.status) {
+    const std::wstring status = statusText(description);
+    if (statusElement->name != status) {
         propertyChanged(events, statusElement, UIA_NamePropertyId, bstrVariant(statusElement->name),
-                        bstrVariant(description.status));
-        statusElement->name = description.status;
+                        bstrVariant(status));
+        statusElement->name = status;
     }
 }
 

@@ -23,7 +23,8 @@
 //   client area is s times width x height for the monitor's DPI (96 per unit
 //   of scale, or NOUGHTS_SCALE), each canvas pixel shown as an s x s block
 //   and mouse positions divided by s; WM_DPICHANGED rescales.
-// - Presents through SetDIBitsToDevice (StretchDIBits when scaled): never inside a batch; at once after
+// - Presents through SetDIBitsToDevice (StretchDIBits when scaled) of the
+//   rectangles that changed alone: never inside a batch; at once after
 //   endBatch; otherwise 16 ms after the last present at the latest, with a
 //   timer armed only while a change waits; WM_PAINT shows the picture again.
 // - sleepMilliseconds on the calling thread; closeWindow joins the thread.
@@ -31,7 +32,7 @@
 // horizontal wheel and the extra mouse buttons.
 
 #include "backend.h"
-#include "access/described_screen.h"
+#include "access/screen_description.h"
 #include "access/desktop_focus.h"
 #include "window/input_queue.h"
 #include "platform.h"
@@ -142,44 +143,64 @@ InputMessage keyMessage(bool down, WPARAM wParam, LPARAM lParam) {
 
 // --- Presents -----------------------------------------------------------
 
-// 0x00BBGGRR canvas pixels to the DIB's 0x00RRGGBB.
-void convert(const uint32_t* pixels, size_t count) {
-    frame.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t c = pixels[i];
-        frame[i] = (c & 0x0000FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
+// The rectangles of frame that the last takeFrame brought up to date.
+ChangedArea frameChanged;
+
+// The rectangle of 0x00BBGGRR canvas pixels into frame as the DIB's
+// 0x00RRGGBB; the part of it where frame's pixels changed (all of it with all).
+CanvasRect convert(const uint32_t* pixels, const CanvasRect& r, bool all) {
+    CanvasRect changed{r.right, r.bottom, r.left, r.top};
+    for (int y = r.top; y < r.bottom; ++y) {
+        const size_t at = static_cast<size_t>(y) * frameWidth;
+        for (int x = r.left; x < r.right; ++x) {
+            const uint32_t c = pixels[at + x];
+            const uint32_t pixel = (c & 0x0000FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
+            if (!all && frame[at + x] == pixel) continue;
+            frame[at + x] = pixel;
+            changed.left = std::min(changed.left, x);
+            changed.right = std::max(changed.right, x + 1);
+            changed.top = std::min(changed.top, y);
+            changed.bottom = y + 1;
+        }
     }
+    return changed;
 }
 
-// The picture shown, with the keyboard's focus ring over it where it shows:
-// the ring goes on a copy, never into the frame the canvas was copied to.
-void blit(HDC dc) {
-    if (frame.empty()) return;
-    const BITMAPINFO info = topDownBitmapInfo(frameWidth, frameHeight);
-    const uint32_t* pixels = frame.data();
+// The rectangle of frame onto the client area, each pixel a scale x scale
+// block, with the keyboard's focus ring over it where it shows: the ring goes
+// on a copy of the rows, never into the frame the canvas was copied to. The
+// rows of the rectangle are handed to GDI as a DIB of their own, whole rows
+// wide, so that no source row needs counting from either end.
+void blit(HDC dc, const CanvasRect& r) {
+    if (frame.empty() || r.left >= r.right || r.top >= r.bottom) return;
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    const BITMAPINFO info = topDownBitmapInfo(frameWidth, h);
+    const uint32_t* rows = frame.data() + static_cast<size_t>(r.top) * frameWidth;
     std::vector<uint32_t> ringed;
     const FocusRing ring = focusRing();
-    if (ring.shown) {
-        ringed = frame;
+    if (ring.shown && ring.top - kRingOutside < r.bottom && ring.bottom + kRingOutside >= r.top) {
+        ringed.assign(rows, rows + static_cast<size_t>(h) * frameWidth);
         forEachRingPixel(ring, frameWidth, frameHeight, 1, [&](int x, int y, uint32_t colour) {
-            ringed[static_cast<size_t>(y) * frameWidth + x] = colour == 0 ? 0 : 0x00FFFF00u;  // 0x00RRGGBB
+            if (y >= r.top && y < r.bottom)
+                ringed[static_cast<size_t>(y - r.top) * frameWidth + x] = colour == 0 ? 0 : 0x00FFFF00u;  // 0x00RRGGBB
         });
-        pixels = ringed.data();
+        rows = ringed.data();
     }
     if (scale == 1) {
-        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(frameWidth), static_cast<DWORD>(frameHeight),
-                          0, 0, 0, static_cast<UINT>(frameHeight), pixels, &info, DIB_RGB_COLORS);
+        SetDIBitsToDevice(dc, r.left, r.top, static_cast<DWORD>(w), static_cast<DWORD>(h), r.left, 0, 0,
+                          static_cast<UINT>(h), rows, &info, DIB_RGB_COLORS);
         return;
     }
     // COLORONCOLOR repeats whole pixels: a whole-number stretch makes blocks.
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, 0, 0, frameWidth * scale, frameHeight * scale, 0, 0, frameWidth, frameHeight,
-                  pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, r.left * scale, r.top * scale, w * scale, h * scale, r.left, 0, w, h, rows, &info,
+                  DIB_RGB_COLORS, SRCCOPY);
 }
 
 // A mouse message came: a screen reader's click goes on as it is (or is
-// dropped); the player's own mouse takes the keyboard's ring away. False
-// when the message is dropped.
+// dropped); the player's own mouse takes the keyboard's ring away (the whole
+// client area is then painted again). False when the message is dropped.
 bool mouseArrives(HWND hwnd) {
     if (readerClickLeft > 0) {
         --readerClickLeft;
@@ -189,23 +210,40 @@ bool mouseArrives(HWND hwnd) {
     return true;
 }
 
-// Takes what takePicture hands out into frame. False when there is nothing new.
+void blitWhole(HDC dc) { blit(dc, {0, 0, frameWidth, frameHeight}); }
+
+// Takes what takePicture hands out into frame: only its changed rectangles,
+// and of those only the pixels that differ from frame's (a whole-window change
+// as one whole copy), or all of it into a frame of another size. False when
+// there is nothing new.
 bool takeFrame() {
     lockWindow();
-    const Picture picture = takePicture();
+    Picture picture = takePicture();
     if (picture.pixels != nullptr) {
-        convert(picture.pixels, static_cast<size_t>(picture.width) * picture.height);
-        frameWidth = picture.width;
-        frameHeight = picture.height;
+        if (picture.width != frameWidth || picture.height != frameHeight) {
+            frameWidth = picture.width;
+            frameHeight = picture.height;
+            frame.assign(static_cast<size_t>(frameWidth) * frameHeight, 0);
+            picture.changed = {};
+            addChange(picture.changed, {0, 0, frameWidth, frameHeight});
+        }
+        frameChanged = {};
+        for (int i = 0; i < picture.changed.count; ++i) {
+            const CanvasRect& r = picture.changed.rects[i];
+            const bool whole = r.left == 0 && r.top == 0 && r.right == frameWidth && r.bottom == frameHeight;
+            const CanvasRect changed = convert(picture.pixels, r, whole);
+            if (changed.left < changed.right) frameChanged.rects[frameChanged.count++] = changed;
+        }
     }
     unlockWindow();
     return picture.pixels != nullptr;
 }
 
+// Blits only what changed.
 void present(HWND hwnd) {
     if (!takeFrame()) return;
     if (HDC dc = GetDC(hwnd)) {
-        blit(dc);
+        for (int i = 0; i < frameChanged.count; ++i) blit(dc, frameChanged.rects[i]);
         ReleaseDC(hwnd, dc);
     }
     lastPresent = Clock::now();
@@ -325,7 +363,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             takeFrame();  // outside a batch the latest picture, inside it the last one shown
             PAINTSTRUCT paint;
             if (HDC dc = BeginPaint(hwnd, &paint)) {
-                blit(dc);
+                blitWhole(dc);
                 EndPaint(hwnd, &paint);
             }
             lastPresent = Clock::now();

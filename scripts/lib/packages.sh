@@ -13,7 +13,7 @@ DEB_PACKAGES="dpkg-dev debhelper"
 # (scripts/package-in-chroot, run by hand).
 CHROOT_PACKAGES="debootstrap"
 # What only the tests and benchmarks need on top of the desktop game's.
-TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libxtst-dev xdotool x11-utils x11-xserver-utils weston imagemagick desktop-file-utils appstream lintian reprotest faketime locales-all file man-db unzip dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi orca"
+TEST_PACKAGES="libgtest-dev libgmock-dev zlib1g-dev libbenchmark-dev xvfb x11-xkb-utils libxtst-dev xdotool x11-utils x11-xserver-utils weston imagemagick desktop-file-utils appstream lintian reprotest faketime locales-all file man-db unzip dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi orca stress-ng"
 # The fuzzers: clang with libFuzzer and the sanitizers' runtime.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # The web page: the desktop game's build (its text renderer makes the page's

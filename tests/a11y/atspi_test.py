@@ -601,13 +601,25 @@ def run_orca(path):
             return
         frame = game.frame()
         window = game.window = xdotool("search", "--name", "^noughts$").split()[0]
-        wait_heard(events, "Press any key to begin.")
+        # Each key waits until the words before it were said: a key pressed while the
+        # accessibility thread is behind brings the next screen's words into the same
+        # notification, as the program joins what comes together.
+        if not check("Orca's run: the black window's invitation is said",
+                     wait_heard(events, "Press any key to begin."), said(events)):
+            game.end(1)
+            return
         pump(pace)
         press_key(window, "space")
-        wait_heard(events, "Press any key to go on.")
+        if not check("Orca's run: the welcome's invitation is said",
+                     wait_heard(events, "Press any key to go on."), said(events)):
+            game.end(1)
+            return
         pump(1.1)
         press_key(window, "space")
-        wait_heard(events, "Pick one option in each row, then press Start.")
+        if not check("Orca's run: the setup screen's invitation is said",
+                     wait_heard(events, "Pick one option in each row, then press Start."), said(events)):
+            game.end(1)
+            return
         choose(frame, events, ["Easy", "You", "Nought"])
         act(child_named(frame, "Start"), events)
         wait_heard(events, "New game: you play noughts, and you move first.")

@@ -27,10 +27,13 @@ for changes in "$out/package-a/noughts_${version}_source.changes" "$out/package-
 done
 
 # reprotest builds the cleaned tree twice more: once as it is, once in another folder, a year
-# on (faketime), with umask 0002, another time zone and the et_EE and fr_CH locales.
-echo "Building it twice more with reprotest (build path, time, umask, time zone, locales)..."
+# on (faketime), with umask 0002, another time zone, the et_EE and fr_CH locales, an extra
+# environment variable, another HOME, another uname, address randomisation off and tools of its
+# own first on PATH.
+echo "Building it twice more with reprotest (build path, time, umask, time zone, locales, environment...)..."
 (cd "$out/package-a" && timeout 600 reprotest --no-diffoscope --min-cpus "$(nproc)" \
-  --variations=-all,+build_path,+time,+umask,+timezone,+locales --store-dir "$work/reprotest" \
+  --variations=-all,+build_path,+time,+umask,+timezone,+locales,+environment,+home,+kernel,+aslr,+exec_path \
+  --store-dir "$work/reprotest" \
   -c 'dpkg-buildpackage -us -uc -b' noughts '../*.deb') >"$work/reprotest.log" 2>&1 ||
   fail "reprotest: the two builds differ, or one failed: $(grep -v '^perl: warning\|^	\|are supported' "$work/reprotest.log" | tail -n 30)"
 deb_control="$work/reprotest/control/noughts_${version}_$arch.deb"

@@ -18,8 +18,10 @@ hints="$(appstream_hints validate "$prefix/share/metainfo/$app.metainfo.xml")" |
 # The tree check also finds the desktop file that the metainfo names as its launchable.
 hints="$(appstream_hints validate-tree "$work/root")" || fail "appstreamcli validate-tree: $hints"
 [ -z "$hints" ] || fail "appstreamcli validate-tree --pedantic finds: $hints"
-grep -q '<control>keyboard</control>' "$prefix/share/metainfo/$app.metainfo.xml" &&
-  fail "the metainfo claims keyboard control, but only Escape does anything"
+for control in pointing keyboard; do
+  grep -q "<control>$control</control>" "$prefix/share/metainfo/$app.metainfo.xml" ||
+    fail "the metainfo does not say the game is played by $control, as it is"
+done
 
 echo "Checking that the menu entry starts the installed launcher in the data folder..."
 exec_line="$(sed -n 's/^Exec=//p' "$desktop")"

@@ -5,6 +5,24 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import {Connection} from 'puppeteer-core/internal/cdp/Connection.js';
+
+// A command puppeteer sends to a target that has just gone (a service worker
+// that stopped as puppeteer attached to it) gets Chromium's "Session with
+// given id not found" without the session's id, and puppeteer 23, whose
+// sessions number their commands each from 1, takes it for the answer to the
+// browser's own command of that number (Target.createBrowserContext or
+// Target.createTarget, then failing). That error only ever answers a command
+// sent to a session, so it is dropped here; the session's own commands end
+// with its detachment.
+const onMessage = Connection.prototype.onMessage;
+Connection.prototype.onMessage = function (message) {
+  if (message.includes('"Session with given id not found."')) {
+    const object = JSON.parse(message);
+    if (!object.sessionId && object.id && object.error?.code === -32001) return Promise.resolve();
+  }
+  return onMessage.call(this, message);
+};
 
 const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream', '.woff': 'font/woff', '.png': 'image/png',
@@ -32,12 +50,18 @@ export function serve(dir, {base = '/'} = {}) {
 
 // Debian's Chromium, headless, with a fresh profile and nothing of its own
 // fetched; the sandbox is left out only when running as root, where it cannot start.
-export async function launch() {
+// With scale, the screen's own device pixel ratio is that (not emulated),
+// and its pages' viewport is the window's: view, {width, height} CSS pixels.
+export async function launch({scale = null, view = null} = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'noughts-chromium-'));
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--no-first-run', `--user-data-dir=${profile}`, '--window-size=800,600'];
+                '--no-first-run', `--user-data-dir=${profile}`];
+  // Headless Chromium's window keeps 87 CSS pixels of its height for itself.
+  if (scale !== null) args.push(`--force-device-scale-factor=${scale}`, `--window-size=${view.width},${view.height + 87}`);
+  else args.push('--window-size=800,600');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args});
+  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args,
+                                          ...(scale !== null ? {defaultViewport: null} : {})});
   return {
     browser,
     close: async () => { await browser.close(); fs.rmSync(profile, {recursive: true, force: true}); },
@@ -61,11 +85,11 @@ export function watchComplaints(page) {
 // Opens the page and waits until the game has opened its window. With
 // clockMs, the page's clock (Date) stands still at that time, so the game
 // seeds its random numbers with it. viewport: puppeteer's, 800 x 600 at
-// ratio 1 unless given.
+// ratio 1 unless given, or 'window' for the browser window's own.
 export async function openGame(browser, url, clockMs = null, viewport = null) {
   const page = await browser.newPage();
   if (clockMs !== null) await page.evaluateOnNewDocument(ms => { Date.now = () => ms; }, clockMs);
-  await page.setViewport(viewport || {width: 800, height: 600, deviceScaleFactor: 1});
+  if (viewport !== 'window') await page.setViewport(viewport || {width: 800, height: 600, deviceScaleFactor: 1});
   watchComplaints(page);
   await page.goto(url);
   await page.waitForFunction(() => performance.getEntriesByName('noughts-window-open').length > 0);

@@ -92,8 +92,11 @@ async function startGame(options) {
   await page.evaluate(() => {
     window.noughtsSaid = [];
     const region = document.getElementById('noughts-said');
-    new MutationObserver(() => { window.noughtsSaid.push(region.textContent); })
-      .observe(region, {childList: true, subtree: true, characterData: true});
+    // What is added is what a screen reader says (the region empties later).
+    new MutationObserver(records => {
+      for (const record of records)
+        for (const node of record.addedNodes) window.noughtsSaid.push(node.textContent);
+    }).observe(region, {childList: true});
   });
   return page;
 }
@@ -183,7 +186,7 @@ async function playGameByKeyboard(page, aim, tally) {
 
 // --- Rows --------------------------------------------------------------------
 
-test('the setup screen in the accessibility tree: named buttons, their groups and pressed states', async () => {
+test('the setup screen in the accessibility tree: named buttons, the choices as radios in their groups, checked', async () => {
   const page = await startGame();
   let tree = await axTree(page);
   assert.deepEqual(byRole(tree, 'image').map(n => n.name), ['Noughts & Crosses'], 'the canvas is not named');
@@ -191,11 +194,13 @@ test('the setup screen in the accessibility tree: named buttons, their groups an
   await toSetupByKeyboard(page);
 
   tree = await axTree(page);
-  assert.deepEqual(byRole(tree, 'button').map(n => n.name), kSetupButtons, 'the buttons in reading order');
-  assert.deepEqual(byRole(tree, 'group').map(n => n.name), ['Difficulty', 'First move', 'Your mark']);
-  const pressed = t => Object.fromEntries(byRole(t, 'button').filter(n => 'pressed' in n.properties)
-    .map(n => [n.name, n.properties.pressed]));
-  assert.deepEqual(Object.values(pressed(tree)), Array(6).fill('false'), 'a choice is pressed at first');
+  assert.deepEqual(tree.filter(n => n.role === 'button' || n.role === 'radio').map(n => n.name), kSetupButtons,
+                   'the controls in reading order');
+  assert.deepEqual(byRole(tree, 'button').map(n => n.name), ['Close', 'Start']);
+  assert.deepEqual(byRole(tree, 'radiogroup').map(n => n.name), ['Difficulty', 'First move', 'Your mark']);
+  const pressed = t => Object.fromEntries(byRole(t, 'radio').map(n => [n.name, n.properties.checked]));
+  assert.deepEqual(Object.keys(pressed(tree)), kSetupButtons.slice(1, 7), 'the radios');
+  assert.deepEqual(Object.values(pressed(tree)), Array(6).fill('false'), 'a choice is checked at first');
   const start = t => byRole(t, 'button').find(n => n.name === 'Start');
   assert.equal(start(tree).properties.disabled, true, 'Start is offered before the choices');
 
@@ -219,8 +224,8 @@ test('the setup screen in the accessibility tree: named buttons, their groups an
     if (how === 'click') await clickLikeAScreenReader(choice);
     else await pressByKeyboard(page, choice, how);
     tree = await axTree(page);
-    assert.equal(pressed(tree)[choice], 'true', `${choice} is not pressed`);
-    assert.equal(pressed(tree)[other], 'false', `${other} is still pressed after ${choice}`);
+    assert.equal(pressed(tree)[choice], 'true', `${choice} is not checked`);
+    assert.equal(pressed(tree)[other], 'false', `${other} is still checked after ${choice}`);
     assert.equal(await liveWords(page), words, `pressing ${choice}`);
   }
   assert.equal(start(await axTree(page)).properties.disabled, undefined, 'Start is still unavailable');
@@ -443,4 +448,42 @@ test('axe-core finds no WCAG 2 A or AA violation on any screen', async () => {
   await page.waitForSelector('#ended', {timeout: 5000});
   await audit('ended');
   await page.close();
+});
+
+test('read as a screen reader reads it: the welcome heard, the result said once, rows by their own names, nothing old', async () => {
+  const phone = {width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true};
+  for (const [how, begin] of [['a key', page => g.pressKey(page, 'KeyA')],
+                              ['a tap', page => g.tapOn(page, {left: 480, top: 400, right: 480, bottom: 400})]]) {
+    const page = await startGame(how === 'a tap' ? {viewport: phone} : {});
+    // One press and release on the black window: the welcome picture, and
+    // the setup screen as its second ends. Both lines stay to be read.
+    await begin(page);
+    await page.waitForFunction(() => document.querySelector('[role=radiogroup]'), {polling: 20});
+    const said = await saidSince(page, 0);
+    assert.equal(said.length, 2, `begun by ${how}: said ${JSON.stringify(said)}`);
+    assert.match(said[1], /^Pick one option in each row/, `begun by ${how}: the setup screen's line`);
+    assert.equal(await liveWords(page), `${said[0]} ${said[1]}`, `begun by ${how}: the welcome's words went`);
+    // Three seconds on, the region is empty: nothing old stays to be read.
+    await page.waitForFunction(() => document.getElementById('noughts-said').childElementCount === 0,
+                               {polling: 100, timeout: 5000});
+    assert.equal(await liveWords(page), '');
+    if (how === 'a tap') {
+      await page.close();
+      continue;
+    }
+
+    await chooseByKeyboard(page);
+    const result = await playGameByKeyboard(page, 'win', {wins: 0, ties: 0, losses: 0});
+    await page.waitForFunction(() => document.getElementById('noughts-said').childElementCount === 0,
+                               {polling: 100, timeout: 5000});
+    const tree = await axTree(page);
+    // Every name, description and line of text the page reads, in order.
+    const read = tree.filter(n => n.role !== 'InlineTextBox').flatMap(n => [n.name, n.description]).join('\n');
+    assert.equal(read.split(result).length - 1, 1, `the result "${result}" is not read once:\n${read}`);
+    assert.equal(read.split('Wins 1, ties 0, losses 0').length - 1, 1, `the tally is not read once:\n${read}`);
+    assert.deepEqual(byRole(tree, 'row').map(n => n.name), ['Top row', 'Middle row', 'Bottom row']);
+    assert.equal(byRole(tree, 'main').length, 1, 'no main landmark');
+    assert.equal(tree[0].name, 'Noughts & Crosses', 'the page\'s title');
+    await page.close();
+  }
 });

@@ -10,14 +10,24 @@ import os from 'node:os';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {shareBrowser, skipUnlessReady, webDir} from './suite.mjs';
+import {skipUnlessReady, webDir} from './suite.mjs';
 
 skipUnlessReady('web_files_test', {replay: false});
 const repository = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 
-const {serve, watchComplaints} = await import('./browser.mjs');
+const {launch, serve, watchComplaints} = await import('./browser.mjs');
 
-const web = shareBrowser({serve: false});
+// Each row of a test has a browser of its own, closed with all of its
+// contexts at the end of the row: a context is never closed while its
+// service worker may still be starting or stopping.
+async function withBrowser(use) {
+  const chromium = await launch();
+  try {
+    await use(chromium.browser);
+  } finally {
+    await chromium.close();
+  }
+}
 const kBase = '/games/noughts/';  // a host's sub-path, as many pages are served
 
 const sha256 = bytes => crypto.createHash('sha256').update(bytes).digest('hex');
@@ -140,44 +150,40 @@ test('an upgrade copied to the host in any order never mixes two builds, never s
   for (const first of kinds) {
     const order = [first, ...rest.filter(kind => kind !== first)];
     const site = await host();
-    const returning = await web.chromium.browser.createBrowserContext();
-    let seen = await visit(returning, site.url);
-    check(seen, `${first} first, before the copy`);
-    assert.deepEqual([seen.outcome, seen.build, seen.worker], ['game', '1', 'activated'], 'the first visit');
+    await withBrowser(async browser => {
+      const returning = await browser.createBrowserContext();
+      let seen = await visit(returning, site.url);
+      check(seen, `${first} first, before the copy`);
+      assert.deepEqual([seen.outcome, seen.build, seen.worker], ['game', '1', 'activated'], 'the first visit');
 
-    const copies = [[first, 'half'], ...order.map(kind => [kind, 'whole'])];
-    for (const [step, [kind, part]] of copies.entries()) {
-      const bytes = fs.readFileSync(path.join(builds['2'], files['2'][kind]));
-      fs.writeFileSync(path.join(site.dir, files['2'][kind]),
-                       part === 'half' ? bytes.subarray(0, bytes.length >> 1) : bytes);
-      const what = `${first} first, after copying ${copies.slice(0, step + 1).map(c => c.join(' ')).join(', ')}`;
-      seen = await visit(returning, site.url);
-      check(seen, `${what}, returning`);
-      assert.equal(seen.outcome, 'game', `${what}: a returning player's page did not load`);
-      const newcomer = await web.chromium.browser.createBrowserContext();
-      check(await visit(newcomer, site.url), `${what}, first visit`);
-      await newcomer.close();
-    }
+      const copies = [[first, 'half'], ...order.map(kind => [kind, 'whole'])];
+      for (const [step, [kind, part]] of copies.entries()) {
+        const bytes = fs.readFileSync(path.join(builds['2'], files['2'][kind]));
+        fs.writeFileSync(path.join(site.dir, files['2'][kind]),
+                         part === 'half' ? bytes.subarray(0, bytes.length >> 1) : bytes);
+        const what = `${first} first, after copying ${copies.slice(0, step + 1).map(c => c.join(' ')).join(', ')}`;
+        seen = await visit(returning, site.url);
+        check(seen, `${what}, returning`);
+        assert.equal(seen.outcome, 'game', `${what}: a returning player's page did not load`);
+        check(await visit(await browser.createBrowserContext(), site.url), `${what}, first visit`);
+      }
 
-    // The copy is complete: the new build comes whole by the second visit,
-    // and at once to a first-time player.
-    const what = `${first} first, the copy complete`;
-    const builds2 = [];
-    for (let n = 0; n < 2; ++n) {
-      seen = await visit(returning, site.url);
-      check(seen, `${what}, returning visit ${n + 1}`);
-      builds2.push(seen.build);
-    }
-    assert.equal(builds2[1], '2', `${what}: the returning player's visits ran builds ${builds2.join(', ')}`);
-    assert.deepEqual(Object.values(seen.kept).map(kept => kept['index.html']), [hashes['2']['index.html']],
-                     `${what}: the returning player's worker does not keep the new build`);
-    const newcomer = await web.chromium.browser.createBrowserContext();
-    seen = await visit(newcomer, site.url);
-    check(seen, `${what}, first visit`);
-    assert.deepEqual([seen.outcome, seen.build, seen.worker], ['game', '2', 'activated'], `${what}: a first visit`);
-    await newcomer.close();
-    await returning.close();
-    await site.close();
+      // The copy is complete: the new build comes whole by the second visit,
+      // and at once to a first-time player.
+      const what = `${first} first, the copy complete`;
+      const builds2 = [];
+      for (let n = 0; n < 2; ++n) {
+        seen = await visit(returning, site.url);
+        check(seen, `${what}, returning visit ${n + 1}`);
+        builds2.push(seen.build);
+      }
+      assert.equal(builds2[1], '2', `${what}: the returning player's visits ran builds ${builds2.join(', ')}`);
+      assert.deepEqual(Object.values(seen.kept).map(kept => kept['index.html']), [hashes['2']['index.html']],
+                       `${what}: the returning player's worker does not keep the new build`);
+      seen = await visit(await browser.createBrowserContext(), site.url);
+      check(seen, `${what}, first visit`);
+      assert.deepEqual([seen.outcome, seen.build, seen.worker], ['game', '2', 'activated'], `${what}: a first visit`);
+    }).finally(site.close);
   }
   fs.rmSync(builds['2'], {recursive: true, force: true});
 });
@@ -192,47 +198,46 @@ test('a script, WebAssembly or data that is missing, cut short or a web page sho
   };
   const site = await host();
   const built = filesOf(site.dir);
-  for (const kind of ['script', 'wasm', 'data']) {
-    for (const [how, breakIt] of Object.entries(breaks)) {
-      const what = `the ${kind} ${how}`;
-      const file = path.join(site.dir, built[kind]);
-      const good = fs.readFileSync(file);
-      breakIt(file);
-      const context = await web.chromium.browser.createBrowserContext();
-      const page = await context.newPage();
-      const uncaught = [];
-      page.on('pageerror', error => uncaught.push(String(error)));
-      await page.goto(site.url);
-      await page.waitForSelector('#failed', {timeout: 10000});
-      const shown = await page.evaluate(() => ({
-        text: document.body.innerText, canvas: !!document.getElementById('noughts'),
-        hint: !!document.getElementById('hint'),
-        alert: document.querySelector('#failed [role=alert]')?.textContent,
-        button: document.querySelector('#failed button')?.textContent,
-      }));
-      assert.equal(shown.alert, 'The game could not load. Check the connection, then try again.', what);
-      assert.equal(shown.button, 'Try again', what);
-      assert.ok(!shown.canvas && !shown.hint, `${what}: the game or its hint is still shown`);
-      assert.doesNotMatch(shown.text, /Error|\bat .*:\d+|\.wasm|\.js\b/, `${what}: details on the page`);
-      assert.deepEqual(uncaught, [], `${what}: uncaught errors`);
-      // Screen readers get the words as an alert, said as it appears.
-      const session = await page.createCDPSession();
-      const {nodes} = await session.send('Accessibility.getFullAXTree');
-      const alerts = nodes.filter(n => !n.ignored && n.role?.value === 'alert');
-      assert.equal(alerts.length, 1, `${what}: not one alert`);
-      if (kind === 'wasm' && how === 'a web page') {
-        const picture = path.join(os.tmpdir(), 'noughts-web-could-not-load.png');
-        await page.screenshot({path: picture});
-        console.log(`the message as shown: ${picture}`);
-      }
+  await withBrowser(async browser => {
+    for (const kind of ['script', 'wasm', 'data']) {
+      for (const [how, breakIt] of Object.entries(breaks)) {
+        const what = `the ${kind} ${how}`;
+        const file = path.join(site.dir, built[kind]);
+        const good = fs.readFileSync(file);
+        breakIt(file);
+        const page = await (await browser.createBrowserContext()).newPage();
+        const uncaught = [];
+        page.on('pageerror', error => uncaught.push(String(error)));
+        await page.goto(site.url);
+        await page.waitForSelector('#failed', {timeout: 10000});
+        const shown = await page.evaluate(() => ({
+          text: document.body.innerText, canvas: !!document.getElementById('noughts'),
+          hint: !!document.getElementById('hint'),
+          alert: document.querySelector('#failed [role=alert]')?.textContent,
+          button: document.querySelector('#failed button')?.textContent,
+        }));
+        assert.equal(shown.alert, 'The game could not load. Check the connection, then try again.', what);
+        assert.equal(shown.button, 'Try again', what);
+        assert.ok(!shown.canvas && !shown.hint, `${what}: the game or its hint is still shown`);
+        assert.doesNotMatch(shown.text, /Error|\bat .*:\d+|\.wasm|\.js\b/, `${what}: details on the page`);
+        assert.deepEqual(uncaught, [], `${what}: uncaught errors`);
+        // Screen readers get the words as an alert, said as it appears.
+        const session = await page.createCDPSession();
+        const {nodes} = await session.send('Accessibility.getFullAXTree');
+        const alerts = nodes.filter(n => !n.ignored && n.role?.value === 'alert');
+        assert.equal(alerts.length, 1, `${what}: not one alert`);
+        if (kind === 'wasm' && how === 'a web page') {
+          const picture = path.join(os.tmpdir(), 'noughts-web-could-not-load.png');
+          await page.screenshot({path: picture});
+          console.log(`the message as shown: ${picture}`);
+        }
 
-      // Mended on the host, Try again brings the game.
-      fs.writeFileSync(file, good);
-      await page.click('#failed button');
-      await page.waitForFunction(() => performance.getEntriesByName('noughts-window-open').length > 0,
-                                 {timeout: 10000});
-      await context.close();
+        // Mended on the host, Try again brings the game.
+        fs.writeFileSync(file, good);
+        await page.click('#failed button');
+        await page.waitForFunction(() => performance.getEntriesByName('noughts-window-open').length > 0,
+                                   {timeout: 10000});
+      }
     }
-  }
-  await site.close();
+  }).finally(site.close);
 });

@@ -49,6 +49,11 @@ test('a phone: the game spans the width, taps play a whole game, turned it stays
             `not centred: ${upright.left} left, ${upright.viewWidth - upright.right} right`);
   assert.ok(Math.abs(upright.width / upright.height - 574 / 468) < 0.01, 'the game lost its shape');
   assert.ok(upright.bottom <= upright.viewHeight, 'the game runs off the screen');
+  // The title, the game and the line under it, centred together in the height.
+  const [above, below] = await page.evaluate(() => [
+    document.querySelector('h1').getBoundingClientRect().top,
+    document.documentElement.clientHeight - document.getElementById('hint').getBoundingClientRect().bottom]);
+  assert.ok(above > 100 && Math.abs(above - below) <= 1, `not centred in the height: ${above} above, ${below} below`);
 
   // A tap is a motion there, the left button down and up, nothing more.
   await g.toSetup(page, {touch: true});
@@ -97,42 +102,59 @@ test('a phone: the game spans the width, taps play a whole game, turned it stays
 });
 
 test('on HiDPI screens every game pixel is one block of whole device pixels', async () => {
-  // Viewports where the game fits at its own size; the block is the largest
-  // whole number of device pixels per game pixel that fits the room left
-  // by the page's two lines of text (88 CSS pixels).
+  // Screens whose own device pixel ratio is the ratio (Chromium's
+  // --force-device-scale-factor, as a HiDPI monitor is), in windows where the
+  // game fits at its own size; the block is the largest whole number of
+  // device pixels per game pixel that fits the room left by the page's two
+  // lines of text (88 CSS pixels). The last row is Chromium's device
+  // emulation, which lays a box of a third of a CSS pixel out one device
+  // pixel wider at ratio 3 (2871 for 2870): the page finds that from the
+  // box's device pixels and takes a size of whole CSS pixels, 3 by 3.
   const rows = [
     {ratio: 1, width: 800, height: 600, block: 1},
     {ratio: 1.25, width: 800, height: 600, block: 1},
+    {ratio: 1.5, width: 1000, height: 800, block: 2},
     {ratio: 2, width: 800, height: 600, block: 2},
     {ratio: 2, width: 1280, height: 1100, block: 4},
     {ratio: 3, width: 800, height: 700, block: 3},
+    {ratio: 3, width: 1440, height: 900, block: 5},
+    {ratio: 3, width: 1440, height: 900, block: 3, emulated: true},
   ];
+  const {launch} = await import('./browser.mjs');
   for (const row of rows) {
-    const name = `ratio ${row.ratio} in ${row.width} x ${row.height}`;
-    const page = await g.startGame(web.chromium.browser, web.server.url,
-                                   {viewport: {width: row.width, height: row.height,
-                                               deviceScaleFactor: row.ratio}});
-    await g.toSetup(page);
-    await g.moveTo(page, ...g.centre(g.kStart));  // a dashed outline: one-pixel lines
-    const box = await stageBox(page);
-    assert.equal(Math.round(box.width * row.ratio), 574 * row.block, `${name}: width`);
-    // Centred to within the steps at which layout can place it on a device
-    // pixel (every 4 CSS pixels at ratio 1.25).
-    assert.ok(Math.abs(box.left - (box.viewWidth - box.right)) <= 8,
-              `${name}: not centred (${box.left} left, ${box.viewWidth - box.right} right)`);
-    const canvas = await g.shot(page);
-    // The whole viewport in device pixels (layout keeps 64ths of a CSS
-    // pixel, so the corner is only near a device pixel in CSS terms).
-    const screen = decodePng(await page.screenshot());
-    const left = Math.round(box.left * row.ratio), top = Math.round(box.top * row.ratio);
-    let wrong = 0;
-    for (let y = 0; y < 468 * row.block; ++y)
-      for (let x = 0; x < 574 * row.block; ++x)
-        if (screen.pixels[(top + y) * screen.width + left + x] !==
-            canvas.pixels[Math.floor(y / row.block) * 574 + Math.floor(x / row.block)]) ++wrong;
-    assert.equal(wrong, 0, `${name}: ${wrong} device pixels are not their game pixel's colour`);
-    assert.deepEqual(page.noughtsComplaints, [], `${name}: the page logged complaints`);
-    await page.close();
+    const name = `ratio ${row.ratio} in ${row.width} x ${row.height}${row.emulated ? ', emulated' : ''}`;
+    const chromium = row.emulated ? web.chromium : await launch({scale: row.ratio, view: row});
+    try {
+      const page = await g.startGame(chromium.browser, web.server.url, {viewport: row.emulated ?
+        {width: row.width, height: row.height, deviceScaleFactor: row.ratio} : 'window'});
+      const [ratio, width, height] = await page.evaluate(() => [devicePixelRatio, innerWidth, innerHeight]);
+      // The window's size in CSS pixels may round by one or two at ratio 1.25.
+      assert.ok(ratio === row.ratio && Math.abs(width - row.width) <= 2 && Math.abs(height - row.height) <= 2,
+                `${name}: the window is ${width} x ${height} at ratio ${ratio}`);
+      await g.toSetup(page);
+      await g.moveTo(page, ...g.centre(g.kStart));  // a dashed outline: one-pixel lines
+      const box = await stageBox(page);
+      assert.equal(Math.round(box.width * row.ratio), 574 * row.block, `${name}: width`);
+      // Centred to within the steps at which layout can place it on a device
+      // pixel (every 4 CSS pixels at ratio 1.25).
+      assert.ok(Math.abs(box.left - (box.viewWidth - box.right)) <= 8,
+                `${name}: not centred (${box.left} left, ${box.viewWidth - box.right} right)`);
+      const canvas = await g.shot(page);
+      // The whole viewport in device pixels (layout keeps 64ths of a CSS
+      // pixel, so the corner is only near a device pixel in CSS terms).
+      const screen = decodePng(await page.screenshot());
+      const left = Math.round(box.left * row.ratio), top = Math.round(box.top * row.ratio);
+      let wrong = 0;
+      for (let y = 0; y < 468 * row.block; ++y)
+        for (let x = 0; x < 574 * row.block; ++x)
+          if (screen.pixels[(top + y) * screen.width + left + x] !==
+              canvas.pixels[Math.floor(y / row.block) * 574 + Math.floor(x / row.block)]) ++wrong;
+      assert.equal(wrong, 0, `${name}: ${wrong} device pixels are not their game pixel's colour`);
+      assert.deepEqual(page.noughtsComplaints, [], `${name}: the page logged complaints`);
+      await page.close();
+    } finally {
+      if (!row.emulated) await chromium.close();
+    }
   }
 });
 
@@ -211,6 +233,30 @@ test('on a 320-pixel phone, upright and turned, every control takes a tap anywhe
     await new Promise(resolve => setTimeout(resolve, 300));
     assert.equal(await page.evaluate(() => window.noughtsSameVisit), true, `${name}: the page was loaded again`);
     assert.deepEqual(page.noughtsComplaints, [], `${name}: the page logged complaints`);
+    await page.close();
+  }
+});
+
+test('the line under the game speaks of taps to a finger, and of the mouse and keys otherwise', async () => {
+  const kFine = 'Click or tap the game, or press a key, to begin. Tab and Enter play it by keyboard; Escape quits.';
+  const kCoarse = 'Tap the game to begin, then tap a choice or a square to play it.';
+  const rows = [
+    ['a phone', kPhone, kCoarse, true],
+    ['a tablet turned', {width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true},
+     kCoarse, true],
+    ['a desktop', {width: 800, height: 600, deviceScaleFactor: 1}, kFine, false],
+  ];
+  for (const [name, viewport, words, coarse] of rows) {
+    const page = await g.startGame(web.chromium.browser, web.server.url, {viewport});
+    const [shown, isCoarse] = await page.evaluate(() =>
+      [document.getElementById('hint').innerText, matchMedia('(pointer: coarse)').matches]);
+    assert.equal(isCoarse, coarse, `${name}: the primary pointer`);
+    assert.equal(shown, words, `${name}: the line under the game`);
+    // What a screen reader reads is the line shown.
+    const session = await page.createCDPSession();
+    const {nodes} = await session.send('Accessibility.getFullAXTree');
+    const texts = nodes.filter(n => !n.ignored && n.role?.value === 'StaticText').map(n => n.name?.value);
+    assert.ok(texts.includes(words) && !texts.includes(coarse ? kFine : kCoarse), `${name}: read ${texts}`);
     await page.close();
   }
 });

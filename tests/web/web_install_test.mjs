@@ -68,7 +68,8 @@ test('Chromium finds the page installable: manifest, icons, worker', async () =>
   assert.deepEqual(manifest.errors, []);
   const parsed = JSON.parse(manifest.data);
   // Relative, so that the folder works on any host and under any path.
-  for (const key of ['start_url', 'scope']) assert.equal(parsed[key], './', key);
+  for (const key of ['start_url', 'scope', 'id']) assert.equal(parsed[key], './', key);
+  assert.equal(parsed.name, 'Noughts & Crosses');
   const icons = parsed.icons.map(icon => `${icon.sizes} ${icon.purpose}`).sort();
   assert.deepEqual(icons, ['192x192 any', '192x192 maskable', '512x512 any', '512x512 maskable']);
   for (const icon of parsed.icons) {

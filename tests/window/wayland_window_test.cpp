@@ -136,25 +136,75 @@ protected:
         ASSERT_TRUE(program.start(kProgram, kSourceDir, server.displayName(), weston.environment()));
     }
 
+    // Weston 10 at times drops the pointer's first move after a window
+    // appears: its X11 backend takes the move's distance from where X had
+    // the pointer, but its pointer stays put, and is off by that distance
+    // from then on. So the pointer is sent from the output's top-left pixel
+    // into the background's corner, where the game sees nothing of it, until
+    // weston draws it there; each time it does not, the move back to that
+    // pixel puts weston's pointer (held inside the output) in step with X's.
+    void waitUntilWestonTakesMoves() {
+        const Point spot = kCornerSpot;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            server.movePointer(output, 0, 0);
+            server.movePointer(output, spot.x, spot.y);
+            if (waitUntil(1000, [&] { return pointerDrawnAt(spot); })) return;
+        }
+        FAIL() << "weston draws its pointer nowhere it is sent";
+    }
     // The pointer at a game position in the game's window; weston tells a
     // window of the pointer's entry, and SDL makes a motion of the next move.
+    // Waits until weston has drawn its pointer out of the corner.
     void moveTo(int x, int y) {
         const int scale = GetParam().scale;
-        for (int step : {1, 0}) {
+        for (int step : {1, 0})
             server.movePointer(output, client.left + (x - step) * scale + scale / 2,
                                client.top + y * scale + scale / 2);
-            sleepFor(50);
-        }
+        ASSERT_TRUE(waitUntil(kScreenMs, [&] { return cornerIsBare(); }))
+            << "weston still draws its pointer in the corner";
     }
-    // The pointer off the game's window, so weston's cursor is not in the shot.
-    void moveAway() { server.movePointer(output, 1, 1); }
+    // The pointer off the game's window, into the corner: waits until weston
+    // has drawn it there, since until then a shot may show it over the game.
+    void moveAway() {
+        server.movePointer(output, kCornerSpot.x, kCornerSpot.y);
+        ASSERT_TRUE(waitUntil(kScreenMs, [&] { return pointerDrawnAt(kCornerSpot); }))
+            << "weston does not draw its pointer in the corner";
+    }
 
-    // Waits for the game's window to show a picture for which done is true.
+    // The box round what is drawn in the output's top-left corner, which no
+    // window covers; an empty box where only the background is.
+    Rect cornerDrawing() {
+        const Picture corner = server.screenshot(output, 0, 0, kCornerSide, kCornerSide);
+        Rect box{kCornerSide, kCornerSide, -1, -1};
+        for (int y = 0; y < corner.height; ++y)
+            for (int x = 0; x < corner.width; ++x)
+                if (corner.at(x, y) != kBackground) {
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                           std::max(box.bottom, y)};
+                }
+        return box;
+    }
+    bool cornerIsBare() { return cornerDrawing().right < 0; }
+    // Whether weston's pointer is drawn with its hot spot at spot: its
+    // picture (up to 64 pixels a side at scale 2, its hot spot near its
+    // top-left corner) starts up to 32 pixels above and left of it.
+    bool pointerDrawnAt(Point spot) {
+        const Rect box = cornerDrawing();
+        return box.right >= 0 && box.left <= spot.x && box.left >= spot.x - 32 &&
+               box.top <= spot.y && box.top >= spot.y - 32;
+    }
+    static constexpr int kCornerSide = 256;
+    static constexpr Point kCornerSpot{40, 40};
+
+    // Waits for the game's window to show a picture for which done is true;
+    // shot is the client area as last read.
     bool waitForGame(const std::function<bool(const Picture&)>& done, int timeoutMs, Picture& game,
                      Picture& shot) {
+        const int scale = GetParam().scale;
         return waitUntil(timeoutMs, [&] {
-            shot = server.screenshot(output);
-            return gamePicture(shot, client.left, client.top, GetParam().scale, game) && done(game);
+            shot = server.screenshot(output, client.left, client.top, kWidth * scale,
+                                     kHeight * scale);
+            return gamePicture(shot, 0, 0, scale, game) && done(game);
         });
     }
 
@@ -198,30 +248,32 @@ TEST_P(NativeWayland, OpensItsDecoratedWindowAtTheOutputsScaleAndPlays) {
     EXPECT_TRUE(titled) << "no title bar; screenshot in " << keep(shot, "wayland-title");
     EXPECT_EQ(server.findWindow("noughts", 0), 0u) << "the game opened an X11 window";
 
-    // The first motion brings the welcome picture, each pixel a block.
+    // The first motion brings the welcome picture, each pixel a block. It
+    // stays until the next input, however long the shots take.
     Picture welcome, game;
     ASSERT_TRUE(readPng(kSourceDir + "/source/wel.png", welcome));
-    // Weston passes on none of the pointer's moves in the first 0.1-0.2 s
-    // after a window appears, so the first motion is made again until one
-    // arrives; any further one waits in the queue through the welcome pause.
-    bool welcomed = false;
-    for (int attempt = 0; attempt < 8 && !welcomed; ++attempt) {
-        moveTo(100, 100);
-        moveAway();
-        welcomed = waitForGame([&](const Picture& p) { return p.pixels == welcome.pixels; }, 600,
-                               game, shot);
-    }
-    ASSERT_TRUE(welcomed) << "no sharp welcome picture in the window at (" << client.left << ", "
-                          << client.top << "); screenshot in " << keep(shot, "wayland-welcome");
+    ASSERT_NO_FATAL_FAILURE(waitUntilWestonTakesMoves());
+    ASSERT_NO_FATAL_FAILURE(moveTo(100, 100));
+    ASSERT_NO_FATAL_FAILURE(moveAway());
+    ASSERT_TRUE(waitForGame([&](const Picture& p) { return p.pixels == welcome.pixels; },
+                            kScreenMs, game, shot))
+        << "no sharp welcome picture in the window at (" << client.left << ", " << client.top
+        << "); its client area in " << keep(shot, "wayland-welcome");
 
-    // A click on Easy, at its position in the output's pixels, frames it.
-    sleepFor(1100);
-    moveTo(kEasy.centreX(), kEasy.centreY());
+    // The next motion brings the setup screen, at once or as the welcome
+    // second ends; then a click on Easy, at its position in the output's
+    // pixels, frames it.
+    ASSERT_NO_FATAL_FAILURE(moveTo(200, 200));
+    ASSERT_NO_FATAL_FAILURE(moveAway());
+    ASSERT_TRUE(waitForGame([&](const Picture& p) { return p.pixels != welcome.pixels; },
+                            kScreenMs, game, shot))
+        << "no setup screen; its client area in " << keep(shot, "wayland-setup");
+    ASSERT_NO_FATAL_FAILURE(moveTo(kEasy.centreX(), kEasy.centreY()));
     server.click(1);
-    moveAway();
+    ASSERT_NO_FATAL_FAILURE(moveAway());
     EXPECT_TRUE(waitForGame([](const Picture& p) { return p.at(233, 122) == kGreen; }, kScreenMs,
                             game, shot))
-        << "Easy is not framed; screenshot in " << keep(shot, "wayland-easy");
+        << "Easy is not framed; its client area in " << keep(shot, "wayland-easy");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NativeWayland,

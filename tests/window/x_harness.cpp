@@ -68,16 +68,56 @@ void becomePlayersProgram() {
     }
 }
 
-// A pixel of an image as 0x00BBGGRR, each channel from the image's mask for it.
-uint32_t colourOf(const XImage& image, unsigned long pixel) {
-    auto channel = [&](unsigned long mask) {
-        if (mask == 0) return 0u;
+// The pixels of an image as 0x00BBGGRR, each channel from the image's mask
+// for it: the masks' shifts worked out once, then each pixel read straight
+// from the image's rows where they hold 32-bit words in this machine's order
+// (a 2048 x 1536 shot per XGetPixel takes a good part of a second in the
+// sanitizer build, so a test polling the screen would see it only now and then).
+class PixelReader {
+public:
+    explicit PixelReader(const XImage& image)
+        : image(image), red(Channel::of(image.red_mask)), green(Channel::of(image.green_mask)),
+          blue(Channel::of(image.blue_mask)) {
+        const int probe = 1;
+        const bool littleEndian = *reinterpret_cast<const char*>(&probe) == 1;
+        words = image.bits_per_pixel == 32 && image.format == ZPixmap &&
+                (image.byte_order == LSBFirst) == littleEndian;
+    }
+    uint32_t at(int x, int y) const {
+        unsigned long pixel;
+        if (words) {
+            uint32_t word;
+            std::memcpy(&word, image.data + static_cast<size_t>(y) * image.bytes_per_line + 4 * x, 4);
+            pixel = word;
+        } else {
+            pixel = XGetPixel(const_cast<XImage*>(&image), x, y);
+        }
+        return red.from(pixel) | green.from(pixel) << 8 | blue.from(pixel) << 16;
+    }
+
+private:
+    struct Channel {
+        unsigned long mask = 0;
         int shift = 0;
-        while (((mask >> shift) & 1) == 0) ++shift;
-        return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+        unsigned long top = 1;
+        static Channel of(unsigned long mask) {
+            Channel channel;
+            channel.mask = mask;
+            if (mask == 0) return channel;
+            while (((mask >> channel.shift) & 1) == 0) ++channel.shift;
+            channel.top = mask >> channel.shift;
+            return channel;
+        }
+        uint32_t from(unsigned long pixel) const {
+            if (mask == 0) return 0u;
+            const unsigned long value = (pixel & mask) >> shift;
+            return static_cast<uint32_t>(top == 255 ? value : value * 255 / top);
+        }
     };
-    return channel(image.red_mask) | channel(image.green_mask) << 8 | channel(image.blue_mask) << 16;
-}
+    const XImage& image;
+    Channel red, green, blue;
+    bool words = false;
+};
 
 long statusField(const std::string& path, const char* field) {
     std::ifstream file(path);
@@ -375,29 +415,31 @@ void XServer::focus(Window window) {
 }
 
 Picture XServer::screenshot(Window window) {
-    Picture picture;
     int width, height;
     size(window, width, height);
+    return screenshot(window, 0, 0, width, height);
+}
+
+Picture XServer::screenshot(Window window, int x, int y, int width, int height) {
+    Picture picture;
     if (width <= 0 || height <= 0) return picture;
-    XImage* image = XGetImage(connection, window, 0, 0, static_cast<unsigned>(width),
+    XImage* image = XGetImage(connection, window, x, y, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr) return picture;
+    const PixelReader reader(*image);
     picture.width = width;
     picture.height = height;
     picture.pixels.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.pixels[static_cast<size_t>(y) * width + x] = colourOf(*image, XGetPixel(image, x, y));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            picture.pixels[static_cast<size_t>(row) * width + column] = reader.at(column, row);
     XDestroyImage(image);
     return picture;
 }
 
 uint32_t XServer::pixel(Window window, int x, int y) {
-    XImage* image = XGetImage(connection, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return ~0u;
-    const uint32_t colour = colourOf(*image, XGetPixel(image, 0, 0));
-    XDestroyImage(image);
-    return colour;
+    const Picture one = screenshot(window, x, y, 1, 1);
+    return one.pixels.empty() ? ~0u : one.pixels[0];
 }
 
 bool XServer::sendCloseRequest(Window window) {
@@ -443,11 +485,12 @@ bool Weston::start(int width, int height, int scale, const std::string& display)
         return false;
     }
     folder = pattern;
-    // No panel, a background no screen of the game uses, and no animations
-    // (a fading or zooming window is not what the program drew).
+    // No panel, a background no screen of the game uses, no animations (a
+    // fading or zooming window is not what the program drew), and a pointer
+    // of the size the programs are given (24 pixels a side at scale 1).
     std::ofstream(folder + "/weston.ini")
         << "[core]\nidle-time=0\n[shell]\npanel-position=none\nbackground-color=0xff204060\n"
-           "animation=none\nstartup-animation=none\nfocus-animation=none\n";
+           "animation=none\nstartup-animation=none\nfocus-animation=none\ncursor-size=24\n";
     const std::string backend =
         display.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so";
     const std::string config = "--config=" + folder + "/weston.ini";
@@ -488,7 +531,8 @@ bool Weston::start(int width, int height, int scale, const std::string& display)
 }
 
 std::vector<std::string> Weston::environment() const {
-    return {"XDG_RUNTIME_DIR=" + folder, std::string("WAYLAND_DISPLAY=") + kWestonSocket};
+    return {"XDG_RUNTIME_DIR=" + folder, std::string("WAYLAND_DISPLAY=") + kWestonSocket,
+            "XCURSOR_SIZE=24"};
 }
 
 // --- Process ------------------------------------------------------------

@@ -92,6 +92,8 @@ public:
 
     // The window's client area as the screen shows it.
     Picture screenshot(Window window);
+    // The part of it width x height at (x, y); empty if it cannot be read.
+    Picture screenshot(Window window, int x, int y, int width, int height);
     // One pixel of it, by a 1 x 1 read: quick enough to poll back to back;
     // ~0u if it cannot be read.
     uint32_t pixel(Window window, int x, int y);

@@ -1,5 +1,5 @@
 // Which screen descriptions to pass on, and the words for a cell and the status line.
-#include "access/described_screen.h"
+#include "access/screen_description.h"
 
 #include <cstring>
 
@@ -62,4 +62,26 @@ std::string statusWords(const ScreenDescription& description) {
         if (std::strchr(".!?", status.back()) == nullptr) status += '.';
     }
     return status;
+}
+
+DescriptionCopy copyOf(const ScreenDescription& description) {
+    DescriptionCopy copy;
+    copy.screen = description.screen;
+    for (int k = 0; k < describedCount(description); ++k) {
+        ControlCopy control;
+        control.control = description.controls[k];
+        control.name = controlName(control.control);
+        control.group = control.control.group != nullptr ? control.control.group : "";
+        control.control.name = control.control.group = "";
+        copy.controls.push_back(std::move(control));
+    }
+    copy.status = statusWords(description);
+    return copy;
+}
+
+bool sameControls(const DescriptionCopy& a, const DescriptionCopy& b) {
+    if (a.serial != b.serial || a.screen != b.screen || a.controls.size() != b.controls.size()) return false;
+    for (size_t k = 0; k < a.controls.size(); ++k)
+        if (a.controls[k].control.kind != b.controls[k].control.kind) return false;
+    return true;
 }

@@ -1,7 +1,9 @@
 // What the backends that show the screen description share: which descriptions to pass on, and the words for a cell and the status line.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 
@@ -34,3 +36,28 @@ std::string cellLabel(const DescribedControl& cell);
 // What the status reads: the result, whose move it is and the tally, each
 // that is shown, as sentences ("You Win! Wins 1, ties 0, losses 0.").
 std::string statusWords(const ScreenDescription& description);
+
+// A description with its strings copied, for a screen-reader tree built on
+// another thread than the game's: each control's name (controlName) and group,
+// the status line's words (statusWords), all in UTF-8.
+struct ControlCopy {
+    DescribedControl control;  // its strings are not kept
+    std::string name;
+    std::string group;
+};
+
+struct DescriptionCopy {
+    int16_t screen = DescribedBlack;
+    unsigned serial = 0;  // the keyboard focus's count of screens (desktop_focus.h), where kept
+    int focus = -1;       // the focused control's index, -1 for none
+    std::vector<ControlCopy> controls;
+    std::string status;
+};
+
+// The copy of description; serial and focus are left for the backend to set.
+DescriptionCopy copyOf(const ScreenDescription& description);
+
+// Whether a and b show the same screen (the same serial: a new game is a new
+// screen) with the same kinds of controls in the same order: a tree then
+// updates its controls in place rather than being built anew.
+bool sameControls(const DescriptionCopy& a, const DescriptionCopy& b);
