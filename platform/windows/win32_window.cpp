@@ -83,7 +83,7 @@ std::thread windowThread;
 std::mutex threadEndMutex;
 std::condition_variable threadEnded;
 bool threadDone = false;
-constexpr auto kCloseWait = std::chrono::milliseconds(700);
+constexpr auto kCloseWait = std::chrono::milliseconds(2000);
 
 // Called from the game thread, with or without the window lock held.
 void post(UINT message) {
@@ -473,10 +473,11 @@ void openWindow(int width, int height, int) {
     startWindowThread(windowThread, runWindowThread, width, height, program);
 }
 
-// The window thread ends within kCloseWait whatever a UI Automation client
-// does; one stuck in a call of a client that hangs (or was killed halfway)
-// cannot hold the program: it then ends at once with status 0, as the close
-// box ends it.
+// The window thread is waited for kCloseWait at most: one held by a UI
+// Automation client that hangs (or was killed halfway through a call) cannot
+// keep the program from ending; it then ends at once with status 0, as the
+// close box ends it. Under Wine 8 a plain close took more than 0.7 s at times
+// on a loaded machine, hence the two seconds.
 void closeWindow() {
     if (!windowThread.joinable()) return;
     closing.store(true);
