@@ -21,9 +21,11 @@
 // - a desktop's window thread and scale (window/window_thread.h,
 //   window/window_scale.h): startWindowThread in openWindow, scaleForDpi and
 //   toGamePixels for a scaled screen;
-// - the screen description for screen readers (access/screen_description.h):
-//   DescriptionFilter passes on what changed, controlName and statusWords give
-//   the words.
+// - the screen description (access/screen_description.h): DescriptionFilter
+//   passes on what changed, copyOf and sameControls keep a screen reader's
+//   tree, controlName and statusWords give the words;
+// - the keyboard's focus over the described controls (access/keyboard_focus.h,
+//   and access/desktop_focus.h for the desktops' one focus and its ring).
 #pragma once
 
 struct Canvas;

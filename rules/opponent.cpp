@@ -1,4 +1,3 @@
-// The computer opponent.
 #include "rules/opponent.h"
 
 #include <cstdlib>

@@ -1,4 +1,3 @@
-// The board view.
 #include "screens/board_view.h"
 
 #include "rules/game_settings.h"

@@ -1,4 +1,3 @@
-// The game screen.
 #include "screens/game_screen.h"
 
 #include "platform.h"

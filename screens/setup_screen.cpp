@@ -1,4 +1,3 @@
-// The setup screen.
 #include "screens/setup_screen.h"
 
 #include "platform.h"

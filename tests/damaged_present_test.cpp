@@ -1,6 +1,7 @@
 // Presents that copy only what changed show the same pixels as whole copies: random drawing through the drawing services, batches and presents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -25,10 +26,16 @@ struct Screen {
 };
 
 // One present: the picture's changed rectangles onto the screen, which must
-// then hold the whole picture.
-void present(Screen& screen, const std::string& when) {
+// then hold the whole picture. Inside a batch a picture is the canvas as the
+// batch began (batchStart).
+void present(Screen& screen, const std::string& when, const std::vector<uint32_t>* batchStart) {
     lockWindow();
     const Picture picture = takePicture();
+    if (picture.pixels != nullptr && batchStart != nullptr &&
+        !std::equal(batchStart->begin(), batchStart->end(), picture.pixels)) {
+        unlockWindow();
+        FAIL() << when << ": the picture shown inside a batch is not the canvas as the batch began";
+    }
     if (picture.pixels != nullptr) {
         ASSERT_EQ(picture.width, kWidth);
         ASSERT_EQ(picture.height, kHeight);
@@ -121,15 +128,21 @@ TEST(DamagedPresents, ShowWhatAWholeCopyShows) {
     Screen screen;
     IMAGE image;
     bool inBatch = false;
+    std::vector<uint32_t> batchStart;
     std::string last;
     for (int step = 0; step < 4000; ++step) {
         const int what = std::uniform_int_distribution<int>(0, 19)(random);
         if (what == 0) {
+            if (!inBatch) {
+                lockWindow();
+                batchStart = windowCanvas().pixels;
+                unlockWindow();
+            }
             inBatch ? endBatch() : beginBatch();
             inBatch = !inBatch;
             last = inBatch ? "batch begun" : "batch ended";
         } else if (what <= 3) {
-            present(screen, "step " + std::to_string(step) + " after " + last);
+            present(screen, "step " + std::to_string(step) + " after " + last, inBatch ? &batchStart : nullptr);
             if (testing::Test::HasFatalFailure()) return;
         } else if (what == 4) {
             markForPresent({coordinate(random, kWidth), coordinate(random, kHeight), coordinate(random, kWidth),
@@ -140,7 +153,7 @@ TEST(DamagedPresents, ShowWhatAWholeCopyShows) {
         }
     }
     if (inBatch) endBatch();
-    present(screen, "the end");
+    present(screen, "the end", nullptr);
     EXPECT_GT(screen.presents, 100);
     // Far fewer pixels than a whole copy each time.
     EXPECT_LT(screen.copied, static_cast<int64_t>(screen.presents) * kWidth * kHeight / 2);

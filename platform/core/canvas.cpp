@@ -208,6 +208,8 @@ void canvasTouched(Canvas& canvas, int64_t left, int64_t top, int64_t right, int
     const CanvasRect rect{static_cast<int>(std::max<int64_t>(left, 0)), static_cast<int>(std::max<int64_t>(top, 0)),
                          static_cast<int>(std::min<int64_t>(right, canvas.width)),
                          static_cast<int>(std::min<int64_t>(bottom, canvas.height))};
+    if (rect.left >= rect.right || rect.top >= rect.bottom) return;
+    if (canvas.beforeChange != nullptr) canvas.beforeChange(rect);
     addChange(canvas.changed, rect);
 }
 
@@ -217,12 +219,12 @@ void canvasResize(Canvas& canvas, int width, int height) {
     canvas.height = height;
     canvas.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     canvas.changed = {};
-    canvasTouched(canvas, 0, 0, width, height);
+    addChange(canvas.changed, {0, 0, width, height});
 }
 
 void canvasClear(Canvas& canvas) {
-    std::fill(canvas.pixels.begin(), canvas.pixels.end(), canvas.state.backgroundColor);
     canvasTouched(canvas, 0, 0, canvas.width, canvas.height);
+    std::fill(canvas.pixels.begin(), canvas.pixels.end(), canvas.state.backgroundColor);
 }
 
 // Dash order: from the top-right corner (r, t) left along the top, down the

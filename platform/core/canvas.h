@@ -57,6 +57,9 @@ struct Canvas {
     std::vector<uint32_t> pixels;
     TargetSettings state;
     ChangedArea changed;
+    // When set, called with each rectangle just before its pixels change
+    // (the present rule keeps their old values then).
+    void (*beforeChange)(const CanvasRect& rect) = nullptr;
 };
 
 // Gives the canvas a new size; all its pixels black, its settings kept, and
@@ -64,7 +67,8 @@ struct Canvas {
 void canvasResize(Canvas& canvas, int width, int height);
 
 // Adds the part of left <= x < right, top <= y < bottom that lies on the
-// canvas to its changed area.
+// canvas to its changed area; called before those pixels change, for
+// beforeChange.
 void canvasTouched(Canvas& canvas, int64_t left, int64_t top, int64_t right, int64_t bottom);
 
 // Primitives on one canvas with its own settings, clipped at its edges.

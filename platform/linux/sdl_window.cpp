@@ -18,17 +18,17 @@
 //   it, as when there is no display at the start (sdl_display.h).
 // - SIGINT, SIGTERM and SIGHUP keep their default action: SDL installs no
 //   handler that would turn them into a quit event.
-// - waitForMessage: a queue of at most 63 messages in order of arrival, with
+// - waitForMessage through the shared queue (window/input_queue.h), with
 //   Windows message numbers; no double-click kinds. Mouse messages only while
 //   the pointer is over the client area, as Windows sends them to a window
 //   that does not capture the mouse (sdl_input.h; on X11 sdl_x11_pointer.h);
 //   virtual-key codes by what a key means under the current layout
 //   (sdl_keys.h); a key message carries the position and buttons of the last
 //   mouse message.
-// - Presents: never inside a batch; at once after endBatch; otherwise a
-//   change shows within 16 ms, at most one present per 16 ms; none while
-//   nothing changed. Each copies and updates only the rectangles that
-//   changed (SDL_UpdateWindowSurfaceRects), a whole-window change as one. Neither thread wakes while nothing happens.
+// - Presents under the shared rule (window/present_rule.h); none while nothing
+//   changed. Each copies and updates only the rectangles that changed
+//   (SDL_UpdateWindowSurfaceRects), a whole-window change as one. Neither
+//   thread wakes while nothing happens.
 // - sleepMilliseconds on the calling thread; closeWindow joins the thread.
 // Does not implement: more than one window, resizing, text input, the
 // horizontal wheel and the extra mouse buttons.

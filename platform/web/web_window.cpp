@@ -4,11 +4,10 @@
 // - openWindow: the page's canvas #noughts at width x height, black, focused,
 //   its input (web_input.cpp) and its layer of controls (web_layer.cpp); the
 //   page keeps its own title, the game's name.
-// - waitForMessage (input_queue.cpp): the queue's wait unwinds the game's
+// - waitForMessage (window/input_queue.h): the queue's wait unwinds the game's
 //   stack and is resumed by the event that fills the queue, never by polling.
-// - Presents under the present rule (present_rule.cpp), each one
-//   putImageData of the rectangles that changed: never inside a batch, at once after
-//   endBatch, otherwise within 16 ms of a change; no animation frame loop, and
+// - Presents under the shared rule (window/present_rule.h), each one
+//   putImageData of the rectangles that changed; no animation frame loop, and
 //   no timer while nothing waits to be shown.
 // - sleepMilliseconds: the game sleeps until a browser timer resumes it; the
 //   page goes on collecting input meanwhile.

@@ -21,13 +21,22 @@ bool inBatch = false;
 bool flushRequested = false;
 // The picture as it was when a batch began while a flush was still
 // requested: the window thread shows it in place of the half-drawn canvas.
-// The buffer is kept, and brought up to date where the canvas changed.
+// The buffer is kept between batches. While the batch draws, the old pixels
+// of each rectangle it changes go into the buffer (kept); only when the
+// picture is handed out does the rest of the buffer catch up with the canvas.
+// So a batch that is never shown in the middle costs the copy of what it
+// drew, not of all that changed since the last one.
 std::vector<uint32_t> snapshot;
 bool snapshotHeld = false;
+// The snapshot is still being kept from the canvas as the batch draws.
+bool keeping = false;
+// The rectangles whose old pixels are in the buffer, as they were added.
+std::vector<CanvasRect> kept;
+constexpr size_t kMaxKept = 64;
 
 // Where the canvas differs from the last picture handed out.
 ChangedArea sinceShown;
-// Where the snapshot's buffer differs from the canvas.
+// Where the snapshot's buffer may differ from the canvas.
 ChangedArea sinceSnapshot;
 // Where the held snapshot differs from the last picture handed out.
 ChangedArea snapshotChanged;
@@ -41,23 +50,65 @@ void collectChanges() {
     window.changed = {};
 }
 
+bool isKept(int x, int y) {
+    for (const CanvasRect& r : kept)
+        if (r.left <= x && x < r.right && r.top <= y && y < r.bottom) return true;
+    return false;
+}
+
+// Copies the canvas into the buffer within r, but for the pixels kept.
+void copyUnkept(const CanvasRect& r) {
+    bool crosses = false;
+    for (const CanvasRect& k : kept) {
+        if (k.left <= r.left && r.right <= k.right && k.top <= r.top && r.bottom <= k.bottom) return;
+        crosses = crosses || (k.left < r.right && r.left < k.right && k.top < r.bottom && r.top < k.bottom);
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+        const size_t row = static_cast<size_t>(y) * window.width;
+        if (!crosses) {
+            std::copy(window.pixels.begin() + row + r.left, window.pixels.begin() + row + r.right,
+                      snapshot.begin() + row + r.left);
+            continue;
+        }
+        for (int x = r.left; x < r.right; ++x)
+            if (!isKept(x, y)) snapshot[row + x] = window.pixels[row + x];
+    }
+}
+
+void stopKeeping() {
+    keeping = false;
+    kept.clear();
+    window.beforeChange = nullptr;
+}
+
+// The whole snapshot in the buffer: the canvas where the batch has not drawn.
+// The buffer differs from the canvas then where the batch drew.
+void completeSnapshot() {
+    collectChanges();
+    for (int i = 0; i < sinceSnapshot.count; ++i) copyUnkept(sinceSnapshot.rects[i]);
+    sinceSnapshot = {};
+    for (const CanvasRect& r : kept) addChange(sinceSnapshot, r);
+    stopKeeping();
+}
+
+// The window canvas's beforeChange while keeping.
+void keepOldPixels(const CanvasRect& r) {
+    copyUnkept(r);
+    kept.push_back(r);
+    if (kept.size() >= kMaxKept) completeSnapshot();  // a batch of many small changes
+}
+
 void takeSnapshot() {
     collectChanges();
+    stopKeeping();
     if (snapshot.size() != window.pixels.size()) {
         // Made the first time a batch needs it: most games never do.
         snapshot.assign(window.pixels.size(), 0);
         sinceSnapshot = {};
         addChange(sinceSnapshot, wholeWindow());
     }
-    for (int i = 0; i < sinceSnapshot.count; ++i) {
-        const CanvasRect& r = sinceSnapshot.rects[i];
-        for (int y = r.top; y < r.bottom; ++y) {
-            const size_t at = static_cast<size_t>(y) * window.width + r.left;
-            std::copy(window.pixels.begin() + at, window.pixels.begin() + at + (r.right - r.left),
-                      snapshot.begin() + at);
-        }
-    }
-    sinceSnapshot = {};
+    keeping = true;
+    window.beforeChange = keepOldPixels;
     snapshotChanged = sinceShown;
     snapshotHeld = true;
 }
@@ -89,6 +140,11 @@ void beginBatch() {
 void endBatch() {
     std::lock_guard<std::mutex> lock(windowMutex);
     inBatch = false;
+    if (keeping) {
+        // Outside a batch the canvas is shown, never the snapshot.
+        stopKeeping();
+        snapshotHeld = false;
+    }
     if (flushRequested) return;
     flushRequested = true;
     wakeWindowThread();
@@ -98,6 +154,7 @@ void resetPresents(int width, int height) {
     std::lock_guard<std::mutex> lock(windowMutex);
     canvasResize(window, width, height);
     std::vector<uint32_t>().swap(snapshot);
+    stopKeeping();
     dirty = inBatch = flushRequested = snapshotHeld = false;
     window.changed = sinceShown = sinceSnapshot = snapshotChanged = {};
     addChange(sinceShown, wholeWindow());
@@ -122,6 +179,7 @@ Picture takePicture() {
         return picture;
     }
     if (snapshotHeld) {
+        if (keeping) completeSnapshot();
         snapshotHeld = false;
         Picture picture{snapshot.data(), window.width, window.height, snapshotChanged};
         // The canvas now differs from what is shown where it moved on from
@@ -132,7 +190,10 @@ Picture takePicture() {
     return {};
 }
 
-void dropPicture() { dirty = flushRequested = snapshotHeld = false; }
+void dropPicture() {
+    stopKeeping();
+    dirty = flushRequested = snapshotHeld = false;
+}
 
 void markForPresent(const CanvasRect& area) {
     std::lock_guard<std::mutex> lock(windowMutex);

@@ -170,7 +170,9 @@ void canvasDrawText(Canvas& canvas, const wchar_t* text, int left, int top, int 
     if (region != nullptr) DeleteObject(region);
     GdiFlush();
 
-    // Only the pixels GDI changed count as the text's change.
+    // Only the pixels GDI changed count as the text's change; all of the
+    // rectangle may change.
+    if (canvas.beforeChange != nullptr) canvas.beforeChange({clipLeft, clipTop, clipRight, clipBottom});
     int changedLeft = width, changedTop = rows, changedRight = 0, changedBottom = 0;
     for (int row = 0; row < rows; ++row) {
         const uint32_t* from = bits + static_cast<size_t>(row) * stride;

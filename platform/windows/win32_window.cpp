@@ -14,7 +14,7 @@
 //   posted to it or a WM_DESTROY sent to it ends its message loop, and the
 //   session can end (WM_ENDSESSION). Nothing can be shown any more then, as
 //   when the X display goes away: one line on stderr and exit status 1 at once.
-// - waitForMessage: a queue of at most 63 messages in order of arrival, filled
+// - waitForMessage through the shared queue (window/input_queue.h), filled
 //   straight from the mouse and key messages with Windows' own numbers and
 //   virtual-key codes; WM_SYSKEYDOWN/WM_SYSKEYUP arrive as WM_KEYDOWN/WM_KEYUP;
 //   a key message carries the last pointer position; the game thread blocks
@@ -23,10 +23,10 @@
 //   client area is s times width x height for the monitor's DPI (96 per unit
 //   of scale, or NOUGHTS_SCALE), each canvas pixel shown as an s x s block
 //   and mouse positions divided by s; WM_DPICHANGED rescales.
-// - Presents through SetDIBitsToDevice (StretchDIBits when scaled) of the
-//   rectangles that changed alone: never inside a batch; at once after
-//   endBatch; otherwise 16 ms after the last present at the latest, with a
-//   timer armed only while a change waits; WM_PAINT shows the picture again.
+// - Presents under the shared rule (window/present_rule.h), through
+//   SetDIBitsToDevice (StretchDIBits when scaled) of the rectangles that
+//   changed alone, with a timer armed only while a change waits; WM_PAINT
+//   shows the picture again.
 // - sleepMilliseconds on the calling thread; closeWindow joins the thread.
 // Does not implement: more than one window, resizing, text input, the
 // horizontal wheel and the extra mouse buttons.

@@ -256,6 +256,9 @@ def probe_focus(probe, events):
 
 def run_probe(path):
     events = Events()
+    # The pointer away from where the windows appear: one that appears under it is told of it
+    # by a motion, which would come among the clicks' messages.
+    xdotool("mousemove", "0", "0")
     probe = Program(path, "window_probe")
     if not check("the probe's application is on the bus", probe.app is not None):
         probe.end(1)
@@ -278,6 +281,9 @@ def run_probe(path):
     scaled = Program(path, "window_probe", {"NOUGHTS_SCALE": "2"})
     if check("at scale 2 too", scaled.app is not None):
         probe_tree_and_places(scaled, 2)
+        # The clicks' messages come after the window's first line, which its reader may not
+        # have read yet.
+        wait_for(lambda: "open" in scaled.lines, 10)
         mark = len(scaled.lines)
         click(child_named(scaled.frame(), "Hard"))
         got = messages_after(scaled, mark, 3)

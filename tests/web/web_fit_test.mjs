@@ -187,7 +187,7 @@ test('on a 320-pixel phone, upright and turned, every control takes a tap anywhe
     // pixels inside), where no other control's area or rectangle is: each
     // presses that control at its centre, or, on the control itself, the
     // pixel tapped, as a mouse would.
-    const tapAround = async (r, others, {once = false} = {}) => {
+    const tapAround = async (r, others, {once = false, at = null} = {}) => {
       const a = area(r), inset = 2 / box.scale;
       assert.ok(a.right - a.left >= least - 0.01 && a.bottom - a.top >= least - 0.01, `${name}: area too small`);
       // On whole CSS pixels, as the touch screen sends them.
@@ -196,12 +196,16 @@ test('on a 320-pixel phone, upright and turned, every control takes a tap anywhe
       const ys = [a.top + inset, (a.top + a.bottom) / 2, a.bottom - inset].map(y => whole(y, box.top));
       const points = xs.flatMap(x => ys.map(y => [x, y])).filter(([x, y]) =>
         !(x === xs[1] && y === ys[1]) && !others.some(o => within(area(o), x, y) || within(o, x, y)));
-      if (once) points.splice(1);
+      if (at) points.splice(0, points.length, [xs[at[0]], ys[at[1]]]);
+      else if (once) points.splice(1);
       assert.ok(points.length > 0, `${name}: no point of ${JSON.stringify(r)} is its own`);
+      tapAround.last = points[points.length - 1];
       for (const [x, y] of points) {
         const from = (await g.recordedMessages(page)).length;
         await page.touchscreen.tap(box.left + x * box.scale, box.top + y * box.scale);
         await settle(page);
+        assert.ok(await page.evaluate(() => window.noughtsMessages !== undefined),
+                  `${name}: the page was loaded again after a tap near ${JSON.stringify(r)}`);
         const messages = await messagesSince(page, from);
         const where = `${name}: a tap at ${x.toFixed(1)}, ${y.toFixed(1)} near ${JSON.stringify(r)}`;
         if (g.holds(r, Math.floor(x), Math.floor(y))) {
@@ -225,13 +229,20 @@ test('on a 320-pixel phone, upright and turned, every control takes a tap anywhe
     for (const r of [g.kRestart, g.kNextGame, ...g.kCells]) await tapAround(r, game.filter(o => o !== r));
     await tapAround(g.kBack, game.filter(o => o !== g.kBack), {once: true});
 
-    // Close, tapped beside it, ends the game; the browser's click after the
-    // tap does not follow the way to start again that takes its place.
+    // Close, tapped beside it (left of it, half way down its area), ends
+    // the game; the browser's click after the tap does not follow the way to
+    // start again that takes its place, there on the phone held upright.
     await page.evaluate(() => { window.noughtsSameVisit = true; });
-    await tapAround(g.kSetupClose, setup.filter(o => o !== g.kSetupClose), {once: true});
+    await tapAround(g.kSetupClose, setup.filter(o => o !== g.kSetupClose), {at: [0, 1]});
     await page.waitForSelector('#ended');
     await new Promise(resolve => setTimeout(resolve, 300));
     assert.equal(await page.evaluate(() => window.noughtsSameVisit), true, `${name}: the page was loaded again`);
+    if (viewport.width < viewport.height) {
+      const [x, y] = tapAround.last;
+      assert.equal(await page.evaluate((x, y) => document.elementFromPoint(x, y)?.textContent,
+                                       box.left + x * box.scale, box.top + y * box.scale),
+                   'Play again', `${name}: the tap on Close was not where the way to start again comes`);
+    }
     assert.deepEqual(page.noughtsComplaints, [], `${name}: the page logged complaints`);
     await page.close();
   }
