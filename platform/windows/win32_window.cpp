@@ -48,9 +48,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -79,11 +77,6 @@ constexpr UINT kReaderClickMessage = WM_APP + 5;
 // Null while no window thread runs.
 std::atomic<HWND> windowHandle{nullptr};
 std::thread windowThread;
-// Set as the window thread ends, for closeWindow's wait.
-std::mutex threadEndMutex;
-std::condition_variable threadEnded;
-bool threadDone = false;
-constexpr auto kCloseWait = std::chrono::milliseconds(2000);
 
 // Called from the game thread, with or without the window lock held.
 void post(UINT message) {
@@ -449,9 +442,6 @@ void runWindowThread(int width, int height, WindowOpened opened) {
     if (!closing.load()) windowLost(got < 0 ? "GetMessageW failed" : "its message loop was ended");
     windowHandle.store(nullptr);
     timerArmed = false;
-    std::lock_guard<std::mutex> lock(threadEndMutex);
-    threadDone = true;
-    threadEnded.notify_all();
 }
 
 }  // namespace
@@ -464,30 +454,15 @@ void openWindow(int width, int height, int) {
     notices.ringChanged = [] { post(kRingMessage); };
     startKeyboardLayer(notices);
     setKeyTaken(focusKeyTaken);
-    {
-        std::lock_guard<std::mutex> lock(threadEndMutex);
-        threadDone = false;
-    }
     const std::string program = narrow(programName());
     std::snprintf(programNameForLoss, sizeof programNameForLoss, "%s", program.c_str());
     startWindowThread(windowThread, runWindowThread, width, height, program);
 }
 
-// The window thread is waited for kCloseWait at most: one held by a UI
-// Automation client that hangs (or was killed halfway through a call) cannot
-// keep the program from ending; it then ends at once with status 0, as the
-// close box ends it. Under Wine 8 a plain close took more than 0.7 s at times
-// on a loaded machine, hence the two seconds.
 void closeWindow() {
     if (!windowThread.joinable()) return;
     closing.store(true);
     post(kQuitMessage);
-    std::unique_lock<std::mutex> lock(threadEndMutex);
-    if (!threadEnded.wait_for(lock, kCloseWait, [] { return threadDone; })) {
-        std::fflush(nullptr);
-        exitAtOnce(0);
-    }
-    lock.unlock();
     windowThread.join();
 }
 
