@@ -64,19 +64,19 @@ TEST(KeyboardFocus, NoControlHasTheFocusUntilAKeyGivesItAndThenTabGoesInReadingO
     KeyboardFocus focus;
     focus.follow(setupScreen());
     EXPECT_EQ(focus.focused(), kNoFocus);
-    EXPECT_FALSE(focus.keyDown(VK_SPACE, false).pressed) << "Space with nothing focused pressed something";
-    EXPECT_FALSE(focus.keyDown(VK_LEFT, false).moved);
+    EXPECT_FALSE(focus.keyDown(kKeySpace, false).pressed) << "Space with nothing focused pressed something";
+    EXPECT_FALSE(focus.keyDown(kKeyLeft, false).moved);
     const int forward[] = {kClose, kEasy, kHard, kYou, kComputer, kNought, kCross, kStart, kClose};
     for (int expected : forward) {
-        EXPECT_TRUE(focus.keyDown(VK_TAB, false).moved);
+        EXPECT_TRUE(focus.keyDown(kKeyTab, false).moved);
         EXPECT_EQ(focus.focused(), expected);
     }
-    focus.keyDown(VK_TAB, true);
+    focus.keyDown(kKeyTab, true);
     EXPECT_EQ(focus.focused(), kStart) << "Shift+Tab from Close wraps to the last control";
 
     KeyboardFocus fresh;
     fresh.follow(setupScreen());
-    fresh.keyDown(VK_TAB, true);
+    fresh.keyDown(kKeyTab, true);
     EXPECT_EQ(fresh.focused(), kStart) << "Shift+Tab with nothing focused goes to the last control";
 }
 
@@ -85,18 +85,18 @@ TEST(KeyboardFocus, TheBoardIsOneTabStopOnTheCellLastFocusedThere) {
     focus.follow(gameScreen(false));
     const int forward[] = {kBack, kGameClose, kCentre, kRestart, kNextGame, kBack};
     for (int expected : forward) {
-        focus.keyDown(VK_TAB, false);
+        focus.keyDown(kKeyTab, false);
         EXPECT_EQ(focus.focused(), expected);
     }
-    tapTimes(focus, VK_TAB, 2);
-    focus.keyDown(VK_UP, false);
-    focus.keyDown(VK_LEFT, false);
+    tapTimes(focus, kKeyTab, 2);
+    focus.keyDown(kKeyUp, false);
+    focus.keyDown(kKeyLeft, false);
     EXPECT_EQ(focus.focused(), kCell0);
-    focus.keyDown(VK_TAB, false);
+    focus.keyDown(kKeyTab, false);
     EXPECT_EQ(focus.focused(), kRestart);
-    focus.keyDown(VK_TAB, true);
+    focus.keyDown(kKeyTab, true);
     EXPECT_EQ(focus.focused(), kCell0) << "Shift+Tab back into the board lands on its last cell";
-    focus.keyDown(VK_TAB, true);
+    focus.keyDown(kKeyTab, true);
     EXPECT_EQ(focus.focused(), kGameClose);
 }
 
@@ -108,36 +108,36 @@ struct ArrowCase {
 
 TEST(KeyboardFocus, ArrowsHomeAndEndMoveWithinTheBoardAndStopAtItsEdges) {
     const ArrowCase cases[] = {
-        {4, VK_LEFT, 3},  {4, VK_RIGHT, 5}, {4, VK_UP, 1},   {4, VK_DOWN, 7}, {3, VK_LEFT, 3},
-        {2, VK_RIGHT, 2}, {1, VK_UP, 1},    {7, VK_DOWN, 7}, {5, VK_HOME, 3}, {3, VK_END, 5},
-        {8, VK_HOME, 6},  {4, VK_TAB, -1},
+        {4, kKeyLeft, 3},  {4, kKeyRight, 5}, {4, kKeyUp, 1},   {4, kKeyDown, 7}, {3, kKeyLeft, 3},
+        {2, kKeyRight, 2}, {1, kKeyUp, 1},    {7, kKeyDown, 7}, {5, kKeyHome, 3}, {3, kKeyEnd, 5},
+        {8, kKeyHome, 6},  {4, kKeyTab, -1},
     };
     for (const ArrowCase& c : cases) {
         SCOPED_TRACE("from cell " + std::to_string(c.from) + " key " + std::to_string(c.key));
         KeyboardFocus focus;
         focus.follow(gameScreen(false));
-        tapTimes(focus, VK_TAB, 3);  // onto the board, its centre
+        tapTimes(focus, kKeyTab, 3);  // onto the board, its centre
         const int up = 1 - c.from / 3, left = 1 - c.from % 3;
-        tapTimes(focus, up > 0 ? VK_UP : VK_DOWN, up > 0 ? up : -up);
-        tapTimes(focus, left > 0 ? VK_LEFT : VK_RIGHT, left > 0 ? left : -left);
+        tapTimes(focus, up > 0 ? kKeyUp : kKeyDown, up > 0 ? up : -up);
+        tapTimes(focus, left > 0 ? kKeyLeft : kKeyRight, left > 0 ? left : -left);
         ASSERT_EQ(focus.focused(), kCell0 + c.from);
         focus.keyDown(c.key, false);
         EXPECT_EQ(focus.focused(), c.to < 0 ? kRestart : kCell0 + c.to);
     }
     KeyboardFocus focus;
     focus.follow(setupScreen());
-    focus.keyDown(VK_TAB, false);
-    EXPECT_FALSE(focus.keyDown(VK_DOWN, false).moved) << "an arrow moved the focus off the board";
+    focus.keyDown(kKeyTab, false);
+    EXPECT_FALSE(focus.keyDown(kKeyDown, false).moved) << "an arrow moved the focus off the board";
 }
 
 TEST(KeyboardFocus, EnterAndSpacePressTheFocusedControlAtItsCentreUnlessItIsUnavailable) {
     KeyboardFocus focus;
     focus.follow(setupScreen(false));
-    focus.keyDown(VK_TAB, true);  // Start, not yet available
-    EXPECT_FALSE(focus.keyDown(VK_RETURN, false).pressed);
+    focus.keyDown(kKeyTab, true);  // Start, not yet available
+    EXPECT_FALSE(focus.keyDown(kKeyReturn, false).pressed);
     focus.follow(setupScreen(true));
     EXPECT_EQ(focus.focused(), kStart) << "the same screen with a state changed moved the focus";
-    for (uint8_t key : {VK_RETURN, VK_SPACE}) {
+    for (uint8_t key : {kKeyReturn, kKeySpace}) {
         const FocusKeyResult press = focus.keyDown(key, false);
         EXPECT_TRUE(press.pressed);
         EXPECT_FALSE(press.moved);
@@ -149,7 +149,7 @@ TEST(KeyboardFocus, EnterAndSpacePressTheFocusedControlAtItsCentreUnlessItIsUnav
 TEST(KeyboardFocus, ANewGameTakesTheFocusToTheBoardAndAnotherScreenToTheSameControlOrAChoice) {
     KeyboardFocus focus;
     focus.follow(setupScreen(true));
-    focus.keyDown(VK_TAB, true);  // Start
+    focus.keyDown(kKeyTab, true);  // Start
     const unsigned setupSerial = focus.serial();
     EXPECT_TRUE(focus.follow(gameScreen(true)));
     EXPECT_EQ(focus.focused(), kCentre) << "after Start";
@@ -157,32 +157,32 @@ TEST(KeyboardFocus, ANewGameTakesTheFocusToTheBoardAndAnotherScreenToTheSameCont
     EXPECT_FALSE(focus.focusOn(setupSerial, kEasy)) << "a control of the setup screen took the focus";
 
     // A move, then Restart: the same controls, but a new game, and its cells new ones.
-    focus.keyDown(VK_RIGHT, false);
+    focus.keyDown(kKeyRight, false);
     EXPECT_FALSE(focus.follow(gameScreen(false, {5, 0})));
     EXPECT_EQ(focus.focused(), kCentre + 1) << "a move on the same screen moved the focus";
     const unsigned gameSerial = focus.serial();
-    tapTimes(focus, VK_TAB, 1);  // Restart
+    tapTimes(focus, kKeyTab, 1);  // Restart
     focus.follow(gameScreen(true));
     EXPECT_EQ(focus.focused(), kCentre) << "after Restart";
     EXPECT_NE(focus.serial(), gameSerial);
 
     // Decided, then Next game: never left on the button that is unavailable again.
     focus.follow(gameScreen(false, {0, 1, 2}, true));
-    tapTimes(focus, VK_TAB, 2);
+    tapTimes(focus, kKeyTab, 2);
     ASSERT_EQ(focus.focused(), kNextGame);
     focus.follow(gameScreen(true));
     EXPECT_EQ(focus.focused(), kCentre) << "after Next game";
 
     // Back: the setup screen has no Back; the focus goes to its first choice.
-    tapTimes(focus, VK_TAB, 3);  // Back
+    tapTimes(focus, kKeyTab, 3);  // Back
     ASSERT_EQ(focus.focused(), kBack);
     focus.follow(setupScreen());
     EXPECT_EQ(focus.focused(), kEasy);
     // Close is on both screens: it keeps the focus from one to the other.
-    focus.keyDown(VK_TAB, true);
+    focus.keyDown(kKeyTab, true);
     focus.follow(gameScreen(true));
     EXPECT_EQ(focus.focused(), kCentre) << "a new game goes to the board even from Close";
-    focus.keyDown(VK_TAB, true);
+    focus.keyDown(kKeyTab, true);
     ASSERT_EQ(focus.focused(), kGameClose);
     focus.follow(setupScreen());
     EXPECT_EQ(focus.focused(), kClose);
@@ -192,7 +192,7 @@ TEST(KeyboardFocus, TheBlackWindowAndTheWelcomeHaveNoControlsAndKeysDoNothingThe
     KeyboardFocus focus;
     ScreenDescription black;
     focus.follow(black);
-    for (uint8_t key : {VK_TAB, VK_RETURN, VK_SPACE, VK_LEFT}) {
+    for (uint8_t key : {kKeyTab, kKeyReturn, kKeySpace, kKeyLeft}) {
         const FocusKeyResult result = focus.keyDown(key, false);
         EXPECT_FALSE(result.moved || result.pressed);
     }

@@ -39,7 +39,7 @@ int focusKeyTaken(const InputMessage& key, InputMessage* after) {
     FocusPlace place;
     {
         std::lock_guard<std::mutex> lock(focusMutex);
-        if (key.previousDown && (key.keyCode == VK_RETURN || key.keyCode == VK_SPACE)) return 0;
+        if (key.previousDown && (key.keyCode == kKeyReturn || key.keyCode == kKeySpace)) return 0;
         result = focus.keyDown(key.keyCode, key.shift);
         if (!result.moved && !result.pressed) return 0;
         ringShown = true;

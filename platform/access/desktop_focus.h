@@ -21,8 +21,9 @@ struct FollowResult {
     FocusPlace place;
     bool moved = false;  // the focus or the screen changed
     // The computer is to open a game that a key or a screen reader started:
-    // the backend sends one motion where the pointer is, so that the
-    // computer's move comes at once instead of at the player's next input.
+    // the backend queues one motion where the game's pointer is
+    // (window/input_queue.h: queueNudge), so that the computer's move comes
+    // at once instead of at the player's next input.
     bool nudge = false;
 };
 
@@ -77,19 +78,22 @@ FocusRing focusRing();
 // when it showed until now.
 bool focusMouseUsed();
 
-// The ring's band around the control: from 1 to kRingGrow pixels outside it.
-constexpr int kRingGrow = 5;
+// The ring's band around the control, from kRingInside to kRingOutside
+// pixels outside its edge: clear of the hover outline on the edge and of the
+// selection frame one pixel out.
+constexpr int kRingInside = 2;
+constexpr int kRingOutside = 6;
 
 // The ring drawn over a picture of width x height pixels: pixel(x, y, colour)
 // for each of its pixels, in the same order every time, scale pixels per
 // window pixel, clipped to the picture. Yellow, three window pixels wide, on
-// a black edge inside and out, just outside the control.
-
+// a black edge inside and out, around the control and clear of its hover
+// outline and selection frame.
 template <typename SetPixel>
 void forEachRingPixel(const FocusRing& ring, int width, int height, int scale, SetPixel pixel) {
     if (!ring.shown) return;
-    for (int grow = 1; grow <= kRingGrow; ++grow) {
-        const uint32_t colour = grow == 1 || grow == kRingGrow ? rgb(0, 0, 0) : rgb(255, 255, 0);
+    for (int grow = kRingInside; grow <= kRingOutside; ++grow) {
+        const uint32_t colour = grow == kRingInside || grow == kRingOutside ? rgb(0, 0, 0) : rgb(255, 255, 0);
         const int left = ring.left - grow, top = ring.top - grow;
         const int right = ring.right + grow, bottom = ring.bottom + grow;
         for (int wy = top; wy <= bottom; ++wy)

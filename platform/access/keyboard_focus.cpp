@@ -114,9 +114,9 @@ FocusKeyResult KeyboardFocus::keyDown(uint8_t virtualKey, bool shift) {
     FocusKeyResult result;
     if (controls_.empty()) return result;
     const int was = focused_;
-    if (virtualKey == VK_TAB) {
+    if (virtualKey == kKeyTab) {
         setFocus(nextStop(!shift));
-    } else if (virtualKey == VK_RETURN || virtualKey == VK_SPACE) {
+    } else if (virtualKey == kKeyReturn || virtualKey == kKeySpace) {
         if (focused_ < 0) return result;
         const FocusControl& control = controls_[static_cast<size_t>(focused_)];
         if (!control.enabled) return result;
@@ -128,12 +128,12 @@ FocusKeyResult KeyboardFocus::keyDown(uint8_t virtualKey, bool shift) {
         const int cell = controls_[static_cast<size_t>(focused_)].cell;
         int row = cell / 3, column = cell % 3;
         switch (virtualKey) {
-            case VK_LEFT: column = column > 0 ? column - 1 : 0; break;
-            case VK_RIGHT: column = column < 2 ? column + 1 : 2; break;
-            case VK_UP: row = row > 0 ? row - 1 : 0; break;
-            case VK_DOWN: row = row < 2 ? row + 1 : 2; break;
-            case VK_HOME: column = 0; break;
-            case VK_END: column = 2; break;
+            case kKeyLeft: column = column > 0 ? column - 1 : 0; break;
+            case kKeyRight: column = column < 2 ? column + 1 : 2; break;
+            case kKeyUp: row = row > 0 ? row - 1 : 0; break;
+            case kKeyDown: row = row < 2 ? row + 1 : 2; break;
+            case kKeyHome: column = 0; break;
+            case kKeyEnd: column = 2; break;
             default: return result;
         }
         const int target = cellIndex(row * 3 + column);

@@ -15,15 +15,17 @@
 
 #include "platform.h"
 
-constexpr uint8_t VK_TAB = 9;
-constexpr uint8_t VK_RETURN = 13;  // keypad Enter too, with the extended flag
-constexpr uint8_t VK_SPACE = 32;
-constexpr uint8_t VK_END = 35;
-constexpr uint8_t VK_HOME = 36;
-constexpr uint8_t VK_LEFT = 37;
-constexpr uint8_t VK_UP = 38;
-constexpr uint8_t VK_RIGHT = 39;
-constexpr uint8_t VK_DOWN = 40;
+// Windows' virtual-key codes of the keys the rules read (VK_TAB, ...),
+// named apart from <windows.h>'s macros.
+constexpr uint8_t kKeyTab = 9;
+constexpr uint8_t kKeyReturn = 13;  // keypad Enter too, with the extended flag
+constexpr uint8_t kKeySpace = 32;
+constexpr uint8_t kKeyEnd = 35;
+constexpr uint8_t kKeyHome = 36;
+constexpr uint8_t kKeyLeft = 37;
+constexpr uint8_t kKeyUp = 38;
+constexpr uint8_t kKeyRight = 39;
+constexpr uint8_t kKeyDown = 40;
 
 constexpr int kNoFocus = -1;  // no control has the focus: the window itself
 

@@ -80,7 +80,7 @@ DescriptionCopy copyOf(const ScreenDescription& description) {
 }
 
 bool sameControls(const DescriptionCopy& a, const DescriptionCopy& b) {
-    if (a.screen != b.screen || a.controls.size() != b.controls.size()) return false;
+    if (a.serial != b.serial || a.screen != b.screen || a.controls.size() != b.controls.size()) return false;
     for (size_t k = 0; k < a.controls.size(); ++k)
         if (a.controls[k].control.kind != b.controls[k].control.kind) return false;
     return true;

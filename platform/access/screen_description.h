@@ -57,7 +57,7 @@ struct DescriptionCopy {
 // The copy of description; serial and focus are left for the backend to set.
 DescriptionCopy copyOf(const ScreenDescription& description);
 
-// Whether a and b show the same screen with the same kinds of controls in the
-// same order: a tree then updates its controls in place rather than being
-// built anew.
+// Whether a and b show the same screen (the same serial: a new game is a new
+// screen) with the same kinds of controls in the same order: a tree then
+// updates its controls in place rather than being built anew.
 bool sameControls(const DescriptionCopy& a, const DescriptionCopy& b);

@@ -185,7 +185,7 @@ void makeTree(const std::string& applicationName, const std::string& frameName, 
 AtkObject* treeRoot() { return application; }
 
 void showDescription(DescriptionCopy description) {
-    if (description.serial == shown.serial && sameControls(description, shown) && status != nullptr)
+    if (sameControls(description, shown) && status != nullptr)
         update(description);
     else
         rebuild(description);

@@ -64,8 +64,6 @@ void clickAt(Pointer& pointer, int x, int y) {
     pointer.synthetic = false;
 }
 
-void nudgeMotion(Pointer& pointer) { queueMessage(baseMessage(WM_MOUSEMOVE, pointer)); }
-
 InputMessage keyMessage(const SDL_KeyboardEvent& key, Pointer& pointer) {
     pointer.modifiers = key.keysym.mod;
     InputMessage message = baseMessage(key.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, pointer);

@@ -39,10 +39,6 @@ void keyEvent(const SDL_KeyboardEvent& key, Pointer& pointer);
 // them, without hiding the focus ring.
 void clickAt(Pointer& pointer, int x, int y);
 
-// One motion where the pointer is, even though it is no news (desktop_focus.h:
-// FollowResult::nudge).
-void nudgeMotion(Pointer& pointer);
-
 // Defined by the window (sdl_window.cpp), on the window thread: the ring may
 // have to move or go; a present follows.
 void focusRingMayHaveChanged(Pointer& pointer);

@@ -78,7 +78,6 @@ constexpr Sint32 kQuitCode = 1;  // closeWindow: release the window and stop
 // the serial of the screen it was meant for.
 constexpr Sint32 kClickCode = 2;
 constexpr Sint32 kRingCode = 3;   // the focus ring may have moved or gone
-constexpr Sint32 kNudgeCode = 4;  // one motion where the pointer is (FollowResult::nudge)
 
 // The registered event type; 0 while no window thread runs.
 std::atomic<Uint32> wakeEventType{0};
@@ -404,7 +403,6 @@ private:
                 }
             }
             if (event.user.code == kRingCode) present(false);
-            if (event.user.code == kNudgeCode) nudgeMotion(pointer);
             return event.user.code != kQuitCode;
         }
         convertInput(event, pointer);
@@ -573,5 +571,5 @@ void describeScreen(const ScreenDescription* description) {
     const FollowResult follow = followDescription(*description);
     describeAccessibleScreen(*description, follow.place, follow.nudge);
     if (follow.moved) pushEvent(kRingCode);
-    if (follow.nudge) pushEvent(kNudgeCode);
+    if (follow.nudge) queueNudge();
 }

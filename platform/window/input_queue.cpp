@@ -21,6 +21,8 @@ int madeCount = 0, madeNext = 0;
 // until the next mouse message.
 bool clickPlaceHeld = false;
 int16_t clickX = 0, clickY = 0;
+// The last mouse message handed out.
+InputMessage lastMouse;
 
 // A full queue loses a motion, but any other message (a press, a release, a
 // wheel notch, a key) takes the place of the newest motion held, which is lost
@@ -49,6 +51,18 @@ void queueMessage(const InputMessage& message) {
     queueFilled.notify_one();
 }
 
+void queueNudge() {
+    InputMessage motion;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        motion = lastMouse;
+    }
+    motion.kind = WM_MOUSEMOVE;
+    motion.leftButton = motion.middleButton = motion.rightButton = false;
+    motion.wheel = 0;
+    queueMessage(motion);
+}
+
 void setKeyTaken(KeyTaken hook) {
     std::lock_guard<std::mutex> lock(queueMutex);
     keyTaken = hook;
@@ -59,7 +73,9 @@ InputMessage waitForMessage(int filter) {
     for (;;) {
         while (madeNext < madeCount) {
             const InputMessage message = made[madeNext++];
-            if (passes(message, filter)) return message;
+            if (!passes(message, filter)) continue;
+            lastMouse = message;
+            return message;
         }
         while (queueCount > 0) {
             InputMessage message = queue[queueHead];
@@ -69,6 +85,7 @@ InputMessage waitForMessage(int filter) {
             const bool isKey = message.kind == WM_KEYDOWN || message.kind == WM_KEYUP;
             if (!isKey) {
                 clickPlaceHeld = false;
+                lastMouse = message;
                 return message;
             }
             if (clickPlaceHeld) {

@@ -18,5 +18,9 @@ void queueMessage(const InputMessage& message);
 using KeyTaken = int (*)(const InputMessage& key, InputMessage* after);
 void setKeyTaken(KeyTaken hook);
 
+// Game thread: queues one motion where the last mouse message waitForMessage
+// handed out was, with no button held (desktop_focus.h: FollowResult::nudge).
+void queueNudge();
+
 // waitForMessage (platform.h) is defined with the queue: it blocks on it
 // without a time-out and throws away older messages of other kinds.

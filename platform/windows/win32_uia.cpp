@@ -45,6 +45,13 @@ using namespace uia;
 
 namespace {
 
+// What a text reads when it has nothing else to say: no element goes unnamed.
+constexpr wchar_t kTitle[] = L"Noughts & Crosses";
+
+std::wstring statusText(const DescriptionCopy& description) {
+    return description.status.empty() ? std::wstring(kTitle) : widen(description.status);
+}
+
 // What the game thread hands over, taken by the window thread.
 std::mutex slotMutex;
 bool slotFull = false;  // a description waits
@@ -81,6 +88,7 @@ const Core& uiaCore() {
 // --- Building and updating (the window thread) -----------------------------------
 
 DescriptionCopy shown;                 // what the tree shows
+std::wstring lastSaid;                 // the announcement text's words, kept across rebuilds
 std::vector<Element*> controlElements;  // in the description's order; not owned
 Element* statusElement = nullptr;
 Element* announcementElement = nullptr;
@@ -112,12 +120,14 @@ void rebuild(const DescriptionCopy& description) {
         }
         auto* element = new Element(part, widen(copy.name), parent);
         element->control = copy.control;
+        element->serial = description.serial;
+        element->index = static_cast<int>(controlElements.size());
         parent->children.push_back(element);
         controlElements.push_back(element);
     }
-    statusElement = new Element(Part::Status, widen(description.status), root);
+    statusElement = new Element(Part::Status, statusText(description), root);
     root->children.push_back(statusElement);
-    announcementElement = new Element(Part::Announcement, L"", root);
+    announcementElement = new Element(Part::Announcement, lastSaid.empty() ? kTitle : lastSaid, root);
     root->children.push_back(announcementElement);
 }
 
@@ -169,7 +179,7 @@ void update(const DescriptionCopy& description, std::vector<Event>& events) {
             propertyChanged(events, element, UIA_IsEnabledPropertyId, boolVariant(before.enabled),
                             boolVariant(now.control.enabled));
     }
-    const std::wstring status = widen(description.status);
+    const std::wstring status = statusText(description);
     if (statusElement->name != status) {
         propertyChanged(events, statusElement, UIA_NamePropertyId, bstrVariant(statusElement->name),
                         bstrVariant(status));
@@ -194,6 +204,7 @@ void announce(const std::wstring& text, std::vector<Event>& events) {
     propertyChanged(events, announcementElement, UIA_NamePropertyId, bstrVariant(announcementElement->name),
                     bstrVariant(text));
     announcementElement->name = text;
+    lastSaid = text;
     if (core.raiseEvent != nullptr)
         later(events, announcementElement,
               [](IRawElementProviderSimple* provider) { core.raiseEvent(provider, UIA_LiveRegionChangedEventId); });
@@ -224,9 +235,30 @@ bool answerAutomation(HWND hwnd, WPARAM wParam, LPARAM lParam, int scale, LRESUL
     return true;
 }
 
-void describeForAutomation(const ScreenDescription& description) {
+// With treeMutex held: the focus goes to control index of the screen serial
+// (none for -1), and says so where it moved.
+void moveFocus(unsigned serial, int index, std::vector<Event>& events) {
+    if (serial != shown.serial) return;
+    Element* now = index >= 0 && index < static_cast<int>(controlElements.size())
+                       ? controlElements[static_cast<size_t>(index)]
+                       : nullptr;
+    if (now == focused) return;
+    focused = now;
+    if (now != nullptr && core.raiseEvent != nullptr)
+        later(events, now, [](IRawElementProviderSimple* provider) {
+            core.raiseEvent(provider, UIA_AutomationFocusChangedEventId);
+        });
+}
+
+bool clientsListen() {
+    return core.clientsListening == nullptr || core.clientsListening() || notificationOverride.load() != nullptr;
+}
+
+void describeForAutomation(const ScreenDescription& description, FocusPlace focus) {
     std::lock_guard<std::mutex> lock(slotMutex);
     slotDescription = copyOf(description);
+    slotDescription.serial = focus.serial;
+    slotDescription.focus = focus.index;
     if (description.announcement[0] != 0)
         slotAnnouncements.push_back(
             widen(std::string(description.announcement, strnlen(description.announcement, sizeof description.announcement))));
@@ -264,11 +296,21 @@ void applyAutomation(HWND, int scale) {
             for (const std::wstring& text : texts) announce(text, events);
         }
         shown = std::move(description);
+        if (root != nullptr) moveFocus(shown.serial, shown.focus, events);
     }
     // Events only where someone listens for them (under Wine 8 raising one
     // after a client has read the tree blocks the window thread for good).
-    const bool raise = core.clientsListening == nullptr || core.clientsListening() ||
-                       notificationOverride.load() != nullptr;
+    const bool raise = clientsListen();
+    for (Event& event : events) event(raise);
+}
+
+void applyAutomationFocus(FocusPlace focus) {
+    std::vector<Event> events;
+    {
+        std::lock_guard<std::mutex> lock(treeMutex);
+        if (root != nullptr) moveFocus(focus.serial, focus.index, events);
+    }
+    const bool raise = clientsListen();
     for (Event& event : events) event(raise);
 }
 

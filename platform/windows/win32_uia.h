@@ -1,6 +1,7 @@
 // The Win32 window's UI Automation provider: what win32_window.cpp hands it, and what the tests reach.
 #pragma once
 
+#include "access/desktop_focus.h"
 #include "windows/uia_declarations.h"
 
 // WM_GETOBJECT on the window thread, at scale client pixels per game pixel:
@@ -8,9 +9,20 @@
 // any other object id or where uiautomationcore.dll is missing.
 bool answerAutomation(HWND hwnd, WPARAM wParam, LPARAM lParam, int scale, LRESULT& result);
 
-// From the game thread: what the screen shows now (copied); the window
-// thread applies it at its next applyAutomation.
-void describeForAutomation(const ScreenDescription& description);
+// From the game thread: what the screen shows now (copied), with the
+// keyboard's focus on it; the window thread applies it at its next
+// applyAutomation.
+void describeForAutomation(const ScreenDescription& description, FocusPlace focus);
+
+// On the window thread: the keyboard moved the focus; the element that has it
+// now says so (UIA_AutomationFocusChangedEventId).
+void applyAutomationFocus(FocusPlace focus);
+
+// Defined by the window (win32_window.cpp), called by the provider: a click
+// meant for the screen serial follows (its three mouse messages are posted
+// right after), and a screen reader moved the focus (the ring follows).
+void clickForAutomation(unsigned serial);
+void focusMovedForAutomation();
 
 // On the window thread: the scale now, and the latest description applied
 // with its announcements, if one waits.

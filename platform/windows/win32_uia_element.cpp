@@ -3,6 +3,7 @@
 // Invoking or toggling posts the window the mouse messages of a click at the
 // control's centre: a motion there, the left button down, then up.
 #include "windows/win32_uia_element.h"
+#include "windows/win32_uia.h"
 
 namespace uia {
 
@@ -199,7 +200,10 @@ HRESULT Element::click() {
     std::lock_guard<std::mutex> lock(treeMutex);
     if (!alive || rootWindow == nullptr) return UIA_E_ELEMENTNOTAVAILABLE;
     if (!control.enabled) return static_cast<HRESULT>(0x80040200L);  // UIA_E_ELEMENTNOTENABLED
+    if (!focusFromScreenReader(serial, index)) return UIA_E_ELEMENTNOTAVAILABLE;  // its screen has gone
     focused = this;
+    focusMovedForAutomation();
+    clickForAutomation(serial);
     const int s = windowScale;
     const LPARAM centre = MAKELPARAM((control.left + control.right) / 2 * s + s / 2,
                                      (control.top + control.bottom) / 2 * s + s / 2);

@@ -108,6 +108,8 @@ public:
     Element* parent;                  // not owned; null for the root
     std::vector<Element*> children;  // owned
     bool alive = true;
+    unsigned serial = 0;  // controls: the screen they belong to (desktop_focus.h)
+    int index = -1;       // and their index in its description
     const int runtimeId;
 
     // The control's click area in client pixels, right and bottom exclusive;

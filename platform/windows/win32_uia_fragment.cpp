@@ -1,5 +1,6 @@
 // The Win32 window's UI Automation fragments: navigation among them, their places on the screen, the focus, and the root's hit test.
 #include "windows/win32_uia_element.h"
+#include "windows/win32_uia.h"
 
 namespace uia {
 
@@ -71,7 +72,11 @@ HRESULT STDMETHODCALLTYPE Element::GetEmbeddedFragmentRoots(SAFEARRAY** out) {
 HRESULT STDMETHODCALLTYPE Element::SetFocus() {
     std::lock_guard<std::mutex> lock(treeMutex);
     if (!alive) return UIA_E_ELEMENTNOTAVAILABLE;
-    if (part != Part::Root) focused = this;
+    if (part == Part::Root || index < 0) return S_OK;
+    // The keyboard's focus too, and its ring, unless the screen has just gone.
+    if (!focusFromScreenReader(serial, index)) return UIA_E_ELEMENTNOTAVAILABLE;
+    focused = this;
+    focusMovedForAutomation();
     return S_OK;
 }
 

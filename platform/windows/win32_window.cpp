@@ -33,6 +33,7 @@
 
 #include "backend.h"
 #include "access/screen_description.h"
+#include "access/desktop_focus.h"
 #include "window/input_queue.h"
 #include "platform.h"
 #include "window/present_rule.h"
@@ -67,6 +68,11 @@ constexpr int kIconId = 1;  // the icon resource linked into the program
 constexpr UINT kWakeMessage = WM_APP;      // a present may be due
 constexpr UINT kQuitMessage = WM_APP + 1;  // closeWindow: release the window and stop
 constexpr UINT kDescribedMessage = WM_APP + 2;  // a screen description waits (win32_uia.h)
+constexpr UINT kRingMessage = WM_APP + 3;       // the focus ring may have moved or gone
+constexpr UINT kFocusMessage = WM_APP + 4;      // the keyboard moved the focus (win32_uia.h)
+// Posted by the UI Automation provider right before the three mouse messages
+// of a click (win32_uia.h): wParam the serial of the screen it was meant for.
+constexpr UINT kReaderClickMessage = WM_APP + 5;
 
 // Null while no window thread runs.
 std::atomic<HWND> windowHandle{nullptr};
@@ -92,6 +98,10 @@ int gameWidth = 0;
 int gameHeight = 0;
 Clock::time_point lastPresent;
 bool timerArmed = false;
+// The mouse messages of a screen reader's click still to come, and whether
+// they are dropped (meant for a screen that has gone).
+int readerClickLeft = 0;
+bool readerClickDropped = false;
 
 // A mouse message: position from lParam (client pixels, then game pixels)
 // unless given, buttons and modifiers from the MK_* flags.
@@ -150,14 +160,26 @@ CanvasRect convert(const uint32_t* pixels, const CanvasRect& r, bool all) {
 }
 
 // The rectangle of frame onto the client area, each pixel a scale x scale
-// block. The rows of the rectangle are handed to GDI as a DIB of their own,
-// whole rows wide, so that no source row needs counting from either end.
+// block, with the keyboard's focus ring over it where it shows: the ring goes
+// on a copy of the rows, never into the frame the canvas was copied to. The
+// rows of the rectangle are handed to GDI as a DIB of their own, whole rows
+// wide, so that no source row needs counting from either end.
 void blit(HDC dc, const CanvasRect& r) {
     if (frame.empty() || r.left >= r.right || r.top >= r.bottom) return;
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
     const BITMAPINFO info = topDownBitmapInfo(frameWidth, h);
     const uint32_t* rows = frame.data() + static_cast<size_t>(r.top) * frameWidth;
+    std::vector<uint32_t> ringed;
+    const FocusRing ring = focusRing();
+    if (ring.shown && ring.top - kRingOutside < r.bottom && ring.bottom + kRingOutside >= r.top) {
+        ringed.assign(rows, rows + static_cast<size_t>(h) * frameWidth);
+        forEachRingPixel(ring, frameWidth, frameHeight, 1, [&](int x, int y, uint32_t colour) {
+            if (y >= r.top && y < r.bottom)
+                ringed[static_cast<size_t>(y - r.top) * frameWidth + x] = colour == 0 ? 0 : 0x00FFFF00u;  // 0x00RRGGBB
+        });
+        rows = ringed.data();
+    }
     if (scale == 1) {
         SetDIBitsToDevice(dc, r.left, r.top, static_cast<DWORD>(w), static_cast<DWORD>(h), r.left, 0, 0,
                           static_cast<UINT>(h), rows, &info, DIB_RGB_COLORS);
@@ -167,6 +189,18 @@ void blit(HDC dc, const CanvasRect& r) {
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchDIBits(dc, r.left * scale, r.top * scale, w * scale, h * scale, r.left, 0, w, h, rows, &info,
                   DIB_RGB_COLORS, SRCCOPY);
+}
+
+// A mouse message came: a screen reader's click goes on as it is (or is
+// dropped); the player's own mouse takes the keyboard's ring away (the whole
+// client area is then painted again). False when the message is dropped.
+bool mouseArrives(HWND hwnd) {
+    if (readerClickLeft > 0) {
+        --readerClickLeft;
+        return !readerClickDropped;
+    }
+    if (focusMouseUsed()) InvalidateRect(hwnd, nullptr, FALSE);
+    return true;
 }
 
 void blitWhole(HDC dc) { blit(dc, {0, 0, frameWidth, frameHeight}); }
@@ -254,9 +288,21 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case WM_RBUTTONUP:
         case WM_MBUTTONDOWN:
         case WM_MBUTTONUP:
+            if (!mouseArrives(hwnd)) return 0;
             queueMessage(mouseMessage(static_cast<uint16_t>(message), wParam,
                                       static_cast<short>(LOWORD(lParam)),
                                       static_cast<short>(HIWORD(lParam))));
+            return 0;
+        case kReaderClickMessage:
+            readerClickLeft = 3;
+            readerClickDropped = !focusScreenIs(static_cast<unsigned>(wParam));
+            if (!readerClickDropped) focusPressedByScreenReader();
+            return 0;
+        case kRingMessage:
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        case kFocusMessage:
+            applyAutomationFocus(focusPlace());
             return 0;
         case WM_MOUSEWHEEL: {
             POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -403,6 +449,11 @@ void runWindowThread(int width, int height, WindowOpened opened) {
 void wakeWindowThread() { post(kWakeMessage); }
 
 void openWindow(int width, int height, int) {
+    FocusNotices notices;
+    notices.keyboardMoved = [](FocusPlace) { post(kFocusMessage); };
+    notices.ringChanged = [] { post(kRingMessage); };
+    startKeyboardLayer(notices);
+    setKeyTaken(focusKeyTaken);
     const std::string program = narrow(programName());
     std::snprintf(programNameForLoss, sizeof programNameForLoss, "%s", program.c_str());
     startWindowThread(windowThread, runWindowThread, width, height, program);
@@ -421,6 +472,16 @@ void sleepMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(std::max(mil
 void describeScreen(const ScreenDescription* description) {
     static DescriptionFilter changes;
     if (description == nullptr || !changes.passes(*description)) return;
-    describeForAutomation(*description);
+    const FollowResult follow = followDescription(*description);
+    describeForAutomation(*description, follow.place);
     post(kDescribedMessage);
+    if (follow.moved) post(kRingMessage);
+    if (follow.nudge) queueNudge();
 }
+
+void clickForAutomation(unsigned serial) {
+    const HWND hwnd = windowHandle.load();
+    if (hwnd != nullptr) PostMessageW(hwnd, kReaderClickMessage, serial, 0);
+}
+
+void focusMovedForAutomation() { post(kRingMessage); }

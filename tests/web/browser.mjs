@@ -39,8 +39,18 @@ export function serve(dir, {base = '/'} = {}) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
-    fs.createReadStream(file).pipe(response);
+    // A file that goes between the look and the read (a test breaking or
+    // removing the site's files, or closing the site while the browser still
+    // fetches) is not found, or the answer cut short, as a host would have it.
+    const stream = fs.createReadStream(file);
+    stream.on('open', () => {
+      response.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
+      stream.pipe(response);
+    });
+    stream.on('error', () => {
+      if (response.headersSent) response.destroy();
+      else response.writeHead(404).end();
+    });
   });
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve({
     url: `http://127.0.0.1:${server.address().port}${base}`,

@@ -188,7 +188,7 @@ TEST_F(Provider, GivesEachControlItsNameTypeAndState) {
         {L"Next game", UIA_ButtonControlTypeId, 0, -1, -1},
         {L"Board", UIA_DataGridControlTypeId, 1, -1, -1},
         {L"Your move.", UIA_TextControlTypeId, 1, -1, -1},
-        {L"", UIA_TextControlTypeId, 1, -1, Polite},  // the announcements' live text
+        {L"Noughts & Crosses", UIA_TextControlTypeId, 1, -1, Polite},  // the announcements' live text, named before the first
     };
     auto children = childrenOf(rootFragment().p);
     ASSERT_EQ(children.size(), std::size(rows));
@@ -329,6 +329,42 @@ TEST_F(Provider, UpdatesItsElementsInPlaceAndLetsGoOfThoseOfAnotherScreen) {
     EXPECT_EQ(as<IRawElementProviderSimple>(hard)->GetPropertyValue(UIA_NamePropertyId, &gone),
               UIA_E_ELEMENTNOTAVAILABLE);
     EXPECT_EQ(as<IToggleProvider>(hard)->Toggle(), UIA_E_ELEMENTNOTAVAILABLE);
+}
+
+// The keyboard's focus and UI Automation's are one: a client's SetFocus moves
+// it (HasKeyboardFocus, the root's GetFocus), a Tab taken by the game moves it
+// on, and an element of a screen that has gone cannot take it.
+TEST_F(Provider, FollowsTheKeyboardsFocusAndGivesItToAClient) {
+    auto children = childrenOf(rootFragment().p);
+    IRawElementProviderFragment* hard = named(children, L"Hard");
+    IRawElementProviderFragment* start = named(children, L"Start");
+    ASSERT_NE(hard, nullptr);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(hard->SetFocus(), S_OK);
+    EXPECT_EQ(intOf(hard, UIA_HasKeyboardFocusPropertyId), 1);
+    EXPECT_EQ(intOf(start, UIA_HasKeyboardFocusPropertyId), 0);
+    auto focusNow = [] {
+        IRawElementProviderFragment* focus = nullptr;
+        Held<IRawElementProviderFragmentRoot> root = as<IRawElementProviderFragmentRoot>(rootFragment().p);
+        if (root.p != nullptr) root->GetFocus(&focus);
+        Held<IRawElementProviderFragment> held(focus);
+        return focus != nullptr ? nameOf(focus) : std::wstring();
+    };
+    EXPECT_EQ(focusNow(), L"Hard");
+
+    // Tab, as the game takes it from the queue: the next control in reading order.
+    PostMessageW(window, WM_KEYDOWN, 0x09, 0x000F0001);
+    PostMessageW(window, WM_KEYUP, 0x09, static_cast<LPARAM>(0xC00F0001u));
+    for (int k = 0; k < 2; ++k) waitForMessage(kMessageKey);
+    EXPECT_TRUE(waitUntil([&] { return focusNow() == L"Start"; })) << "the focus is on " << std::string(focusNow().begin(), focusNow().end());
+    EXPECT_EQ(intOf(start, UIA_HasKeyboardFocusPropertyId), 1);
+
+    ScreenDescription other;
+    other.screen = DescribedWelcome;
+    describeScreen(&other);
+    ASSERT_TRUE(waitUntil([] { return childrenOf(rootFragment().p).size() == 2; }));
+    EXPECT_EQ(start->SetFocus(), UIA_E_ELEMENTNOTAVAILABLE);
+    EXPECT_EQ(focusNow(), L"");
 }
 
 struct Notification {

@@ -14,7 +14,7 @@
 //   count WIN RRGGBB       prints how many pixels have that colour; holds if any
 //   pixel WIN X Y          prints the colour of that pixel
 //   wait-black WIN MS, wait-same WIN PNG MS, wait-similar WIN PNG PCT MS,
-//   wait-count WIN RRGGBB MS, wait-pixel WIN X Y RRGGBB MS,
+//   wait-count WIN RRGGBB MS, wait-count-none WIN RRGGBB MS, wait-pixel WIN X Y RRGGBB MS,
 //   wait-scaled WIN PNG S MS (every S x S block of the window is the
 //                          picture's pixel there)
 //                          the same checks, retried every 10 ms for up to MS
@@ -194,6 +194,8 @@ int run(XServer& server, const std::vector<std::string>& a) {
             if (command == "wait-pixel" && n == 6)
                 return server.pixel(window, number(a[2]), number(a[3])) == colourOf(a[4]) ? kHolds : kFails;
             if (command == "wait-count" && n == 4) return checks.count(colourOf(a[2])) > 0 ? kHolds : kFails;
+            if (command == "wait-count-none" && n == 4)
+                return checks.count(colourOf(a[2])) == 0 ? kHolds : kFails;
             return fault("bad wait command");
         };
         int status = kFails;
