@@ -14,10 +14,13 @@
 namespace {
 
 // The welcome picture for one second, its image released after the pause.
+// Its words are told as it shows, before the pause: a key's release kept
+// during the pause brings the setup screen right after it.
 void showWelcome() {
     IMAGE welcome;
     loadImage(&welcome, ".\\source\\wel.png", 0, 0);
     putImage(0, 0, &welcome, SRCCOPY);
+    describeWelcome();
     sleepMilliseconds(1000);
 }
 
@@ -57,7 +60,6 @@ int runProgram() {
         if (screen == ScreenWelcome) {
             showWelcome();
             screen = ScreenSetup;
-            describeWelcome();
         } else if (screen == ScreenSetup) {
             screen = runSetupScreen(&settings.humanMark, &settings.difficulty, &settings.turn);
             describeNext(ScreenSetup, screen, settings);

@@ -279,7 +279,8 @@ def run_probe(path):
     check("Escape still closes the window and ends with status 0, nothing on stderr",
           status == 0 and probe.lines[-1:] == ["closed"] and probe.errors == [], (status, probe.errors))
     scaled = Program(path, "window_probe", {"NOUGHTS_SCALE": "2"})
-    if check("at scale 2 too", scaled.app is not None):
+    if check("at scale 2 too: the probe's application is on the bus", scaled.app is not None,
+             (scaled.process.poll(), scaled.lines[:3], scaled.errors[-5:])):
         probe_tree_and_places(scaled, 2)
         # The clicks' messages come after the window's first line, which its reader may not
         # have read yet.
