@@ -106,6 +106,19 @@ export async function openGame(browser, url, clockMs = null, viewport = null) {
   return page;
 }
 
+// Gives an open page a viewport of another size and resolves once the page
+// has handled the resize. window.innerWidth reads the new size at once, but
+// the browser fires 'resize' only at its next frame, and until then the page
+// still lays the game out for the old size (its own listener, added at load,
+// runs before the one added here).
+export async function resizeView(page, viewport) {
+  await page.evaluate(() => {
+    window.noughtsResized = new Promise(resolve => window.addEventListener('resize', () => resolve(), {once: true}));
+  });
+  await page.setViewport(viewport);
+  await page.evaluate(() => window.noughtsResized);
+}
+
 // Where canvas pixel (x, y)'s centre is shown, in page pixels, at whatever
 // size the page shows the canvas.
 export async function pagePoint(page, x, y) {

@@ -9,7 +9,7 @@ import {replayTool, shareBrowser, skipUnlessReady} from './suite.mjs';
 
 skipUnlessReady('web_fit_test');
 
-const {decodePng, pagePoint, settle} = await import('./browser.mjs');
+const {decodePng, pagePoint, resizeView, settle} = await import('./browser.mjs');
 const g = await import('./game.mjs');
 
 const web = shareBrowser();
@@ -86,8 +86,7 @@ test('a phone: the game spans the width, taps play a whole game, turned it stays
 
   // Turned to landscape: the whole game within the screen, and taps still
   // land on the game pixels they show.
-  await page.setViewport(kPhoneTurned);
-  await page.waitForFunction(() => window.innerWidth > window.innerHeight);
+  await resizeView(page, kPhoneTurned);
   const turned = await stageBox(page);
   for (const [name, holds] of [['left', turned.left >= 0], ['top', turned.top >= 0],
                                ['right', turned.right <= turned.viewWidth],

@@ -9,7 +9,7 @@ import {replayTool, shareBrowser, skipUnlessReady} from './suite.mjs';
 
 skipUnlessReady('web_test');
 
-const {openGame, settle, sleep, watchComplaints} = await import('./browser.mjs');
+const {openGame, resizeView, settle, sleep, watchComplaints} = await import('./browser.mjs');
 const g = await import('./game.mjs');
 
 const web = shareBrowser();
@@ -201,7 +201,7 @@ test('while the player does nothing the page runs no timer and asks for no frame
 
 test('right clicks open no menu, the wheel and the arrow keys do not scroll the page', async () => {
   const page = await openGame(web.chromium.browser, web.server.url);
-  await page.setViewport({width: 300, height: 240, deviceScaleFactor: 1});
+  await resizeView(page, {width: 300, height: 240, deviceScaleFactor: 1});
   const rows = [
     ['right click', () => page.evaluate(() => {
       const event = new MouseEvent('contextmenu', {bubbles: true, cancelable: true, button: 2});

@@ -9,6 +9,10 @@
  * mingw-w64 declares none of the client's functions and has no import
  * library for uiautomationcore.dll: they are declared here as the Windows SDK
  * declares them and looked up at run time.
+ *
+ * Under Wine 8 the client first takes one reference to a provider in the
+ * game's process and keeps it (holdWineProvider), and it ends at once after
+ * its last line, releasing nothing: see holdWineProvider for why.
  */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -16,6 +20,7 @@
 #include <stdio.h>
 #include <uiautomationclient.h>
 #include <uiautomationcore.h>
+#include <oleacc.h>
 
 DECLARE_HANDLE(HUIANODE);
 
@@ -46,7 +51,6 @@ typedef HRESULT(WINAPI *UiaFindCall)(HUIANODE, struct UiaFindParams *, struct Ui
                                      SAFEARRAY **, SAFEARRAY **);
 typedef HRESULT(WINAPI *UiaHUiaNodeFromVariantCall)(VARIANT *, HUIANODE *);
 typedef HRESULT(WINAPI *UiaGetPropertyValueCall)(HUIANODE, PROPERTYID, VARIANT *);
-typedef BOOL(WINAPI *UiaNodeReleaseCall)(HUIANODE);
 
 static FARPROC need(HMODULE module, const char *name) {
     FARPROC call = GetProcAddress(module, name);
@@ -57,6 +61,55 @@ static FARPROC need(HMODULE module, const char *name) {
     return call;
 }
 
+/* Wine 8 reads a window in another process through two COM interfaces of its
+ * own. Each step of a search fetches an IWineUiaProvider from the game, calls
+ * it once and releases it. When that release removes the game's last such
+ * provider, Wine's COM unregisters the interface and waits for its calls to
+ * end, and that wait can miss the end of the call that has just answered
+ * (more often on a loaded machine): the game's RPC thread then waits for
+ * ever, holding COM's lock on registered interfaces. This client then hangs,
+ * and the next client's WM_GETOBJECT stops the game's window thread for good
+ * (it waits for Wine's provider thread, which waits for that lock).
+ * Holding one of the game's providers keeps the interface registered, so the
+ * wait never happens: the reference is taken before any search and kept, and
+ * since Wine never takes back the references of a process that has ended,
+ * it keeps the interface registered for the rest of the game. Windows has
+ * neither interface, and this is skipped there. The identifiers are those of
+ * Wine 8's private IDL (dlls/uiautomationcore/uia_classes.idl). */
+enum { kUiaRootObjectId = -25 }; /* uiautomationcoreapi.h */
+static const GUID kWineUiaNodeIid = {0xbccb6799, 0xd831, 0x4057, {0xbd, 0x50, 0x64, 0x25, 0x82, 0x3f, 0xf1, 0xa3}};
+typedef struct WineUiaNode WineUiaNode;
+struct WineUiaNodeCalls {
+    HRESULT(STDMETHODCALLTYPE *QueryInterface)(WineUiaNode *, REFIID, void **);
+    ULONG(STDMETHODCALLTYPE *AddRef)(WineUiaNode *);
+    ULONG(STDMETHODCALLTYPE *Release)(WineUiaNode *);
+    HRESULT(STDMETHODCALLTYPE *get_provider)(WineUiaNode *, int, IUnknown **);
+};
+struct WineUiaNode {
+    const struct WineUiaNodeCalls *calls;
+};
+
+/* Ends the process at once with status, the output written, no reference
+ * released (a release is what can stop the game under Wine). */
+static void finish(int status) {
+    fflush(stdout);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), (UINT)status);
+}
+
+static void holdWineProvider(HWND window) {
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == NULL) return;
+    LRESULT answer = SendMessageW(window, WM_GETOBJECT, 0, (LPARAM)kUiaRootObjectId);
+    WineUiaNode *node = NULL;
+    IUnknown *provider = NULL;
+    if (answer == 0 || FAILED(ObjectFromLresult(answer, &kWineUiaNodeIid, 0, (void **)&node)) || node == NULL ||
+        FAILED(node->calls->get_provider(node, 0, &provider)) || provider == NULL) {
+        fprintf(stderr, "uia_client: could not hold a provider of the game's\n");
+        finish(1);
+    }
+    /* node and provider are never released. */
+}
+
 int wmain(int argc, wchar_t **argv) {
     const wchar_t *windowClass = argc > 1 ? argv[1] : L"noughts window";
     HWND window = FindWindowW(windowClass, NULL);
@@ -65,6 +118,7 @@ int wmain(int argc, wchar_t **argv) {
         return 1;
     }
     CoInitializeEx(NULL, COINIT_MULTITHREADED);
+    holdWineProvider(window);
     HMODULE core = LoadLibraryW(L"uiautomationcore.dll");
     if (core == NULL) {
         fprintf(stderr, "uia_client: no uiautomationcore.dll\n");
@@ -75,7 +129,6 @@ int wmain(int argc, wchar_t **argv) {
     UiaHUiaNodeFromVariantCall nodeFromVariant =
         (UiaHUiaNodeFromVariantCall)(void *)need(core, "UiaHUiaNodeFromVariant");
     UiaGetPropertyValueCall propertyValue = (UiaGetPropertyValueCall)(void *)need(core, "UiaGetPropertyValue");
-    UiaNodeReleaseCall release = (UiaNodeReleaseCall)(void *)need(core, "UiaNodeRelease");
 
     HUIANODE node = NULL;
     HRESULT result = nodeFromHandle(window, &node);
@@ -112,7 +165,6 @@ int wmain(int argc, wchar_t **argv) {
         VariantClear(&type);
     }
     SafeArrayUnaccessData(found);
-    fflush(stdout);
-    release(node);
+    finish(0);
     return 0;
 }
