@@ -315,6 +315,7 @@ TEST_F(Backend, PresentsNothingInsideABatchAndAllAtItsEnd) {
     EXPECT_EQ(centre(), red);
     sleepFor(300);
     EXPECT_EQ(centre(), red) << "a present inside the batch";
+    server.tap(XK_e);
     ASSERT_TRUE(probe.waitForLine("ended", kLineMs));
     EXPECT_TRUE(waitUntil(1000, [&] { return centre() == green; }));
 
@@ -322,6 +323,7 @@ TEST_F(Backend, PresentsNothingInsideABatchAndAllAtItsEnd) {
     ASSERT_TRUE(probe.waitForLine("second", kLineMs));
     EXPECT_TRUE(waitUntil(400, [&] { return centre() == blue; })) << "the first batch did not show";
     EXPECT_EQ(top(), blue) << "the second batch showed before its end";
+    server.tap(XK_e);
     ASSERT_TRUE(probe.waitForLine("ended", kLineMs));
     EXPECT_TRUE(waitUntil(1000, [&] { return top() == yellow; }));
     EXPECT_EQ(centre(), blue);

@@ -6,11 +6,14 @@
 //   Escape  closes the window and ends with status 0 ("closed");
 //   S       sleeps 1500 ms on the game thread ("awake");
 //   F       fills the window red outside a batch ("filled");
-//   B       fills it green inside a batch, then sleeps 700 ms in the batch
-//           ("batch" before the sleep, "ended" after endBatch);
+//   B       fills it green inside a batch and holds the batch open, echoing
+//           messages, until E is pressed ("batch" once filled, "ended" after
+//           endBatch);
 //   D       fills it blue in one batch, then at once begins another that fills
-//           the top half yellow and sleeps 700 ms in it ("second" before the
-//           sleep, "ended" after endBatch).
+//           the top half yellow and holds it open until E is pressed
+//           ("second" once filled, "ended" after endBatch).
+// A batch is held for as long as the test needs to look, however slow the
+// machine, and ends when the test says so.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +104,16 @@ void describeProbeScreen(int x, int y, bool released) {
     describeScreen(&d);
 }
 
+// Echoes messages until E is pressed: the open batch ends only when the test
+// has seen what it needs.
+void holdUntilE() {
+    for (;;) {
+        const InputMessage message = waitForMessage(kMessageMouse | kMessageKey);
+        print(message);
+        if (message.kind == WM_KEYDOWN && !message.previousDown && message.keyCode == 'E') return;
+    }
+}
+
 void fillWindow(uint32_t color, int bottom) {
     setFillColor(color);
     fillRectangle(0, 0, 573, bottom);
@@ -138,7 +151,7 @@ int main() {
                 beginBatch();
                 fillWindow(rgb(0, 170, 0), 467);
                 say("batch");
-                sleepMilliseconds(700);
+                holdUntilE();
                 endBatch();
                 say("ended");
                 break;
@@ -149,7 +162,7 @@ int main() {
                 beginBatch();
                 fillWindow(rgb(255, 255, 0), 233);
                 say("second");
-                sleepMilliseconds(700);
+                holdUntilE();
                 endBatch();
                 say("ended");
                 break;
