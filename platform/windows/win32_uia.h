@@ -38,3 +38,7 @@ IRawElementProviderSimple* automationRoot();
 // For the tests: raise notifications with call in place of
 // uiautomationcore.dll's UiaRaiseNotificationEvent; null: look it up again.
 void raiseNotificationsWith(UiaRaiseNotificationEventCall call);
+
+// For the tests: raise events with call in place of uiautomationcore.dll's
+// UiaRaiseAutomationEvent (and as though a client listened); null: look it up again.
+void raiseEventsWith(UiaRaiseAutomationEventCall call);

@@ -2,8 +2,12 @@
  *
  * Usage: uia_client.exe [CLASS]   (default "noughts window", the game's window class)
  * Each line: "CONTROLTYPE NAME", the control type as its number (50000 a
- * button, 50002 a check box, 50028 a data grid, 50029 a data item, 50020 a
- * text), every element of the window's subtree in UiaFind's order. Exit
+ * button, 50013 a radio button, 50026 a group, 50028 a data grid, 50029 a
+ * data item, 50020 a text), every element of the window's subtree in
+ * UiaFind's order; an element with a place in a set says it after a comma,
+ * as ", 1 of 2" (UIA_PositionInSetPropertyId, UIA_SizeOfSetPropertyId).
+ * Wine 8 reads no pattern's property across processes (a radio button's
+ * IsSelected among them: its client answers "not supported"). Exit
  * status 1 with a line on stderr when the window or its tree cannot be read.
  *
  * mingw-w64 declares none of the client's functions and has no import
@@ -154,13 +158,19 @@ int wmain(int argc, wchar_t **argv) {
     for (ULONG k = 0; k < count; ++k) {
         HUIANODE element = NULL;
         if (FAILED(nodeFromVariant(&cells[k], &element)) || element == NULL) continue;
-        VARIANT name, type;
+        VARIANT name, type, position, size;
         VariantInit(&name);
         VariantInit(&type);
+        VariantInit(&position);
+        VariantInit(&size);
         propertyValue(element, UIA_NamePropertyId, &name);
         propertyValue(element, UIA_ControlTypePropertyId, &type);
-        printf("%ld %ls\n", type.vt == VT_I4 ? (long)type.lVal : 0L,
+        propertyValue(element, UIA_PositionInSetPropertyId, &position);
+        propertyValue(element, UIA_SizeOfSetPropertyId, &size);
+        printf("%ld %ls", type.vt == VT_I4 ? (long)type.lVal : 0L,
                name.vt == VT_BSTR && name.bstrVal != NULL ? name.bstrVal : L"");
+        if (position.vt == VT_I4 && size.vt == VT_I4) printf(", %ld of %ld", (long)position.lVal, (long)size.lVal);
+        printf("\n");
         VariantClear(&name);
         VariantClear(&type);
     }
