@@ -60,9 +60,13 @@ protected:
         server.focus(window);
     }
 
-    // Keys a few milliseconds apart, as fingers type them: taps sent back to
-    // back lost their releases on the way through SDL on X11 (the presses
-    // after them came marked as auto-repeat).
+    // Keys 3 ms apart. SDL on X11 takes a release followed by a press of the
+    // same key less than 2 ms later for X's auto-repeat: it drops the release
+    // and marks the press a repeat, and the keyboard layer ignores a repeated
+    // Enter or Space (backend_test: TakesASecondTapOfAKeyWithinTwoMilliseconds
+    // ForAutoRepeat). Taps sent back to back lost their second press that way.
+    // A person's next tap of one key comes tens of milliseconds after its
+    // release at the quickest, so no player meets it.
     void tap(unsigned long keysym, int times = 1) {
         for (int k = 0; k < times; ++k) {
             server.key(keysym, true);
