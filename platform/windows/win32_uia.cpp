@@ -358,9 +358,13 @@ void releaseAutomation(HWND hwnd) {
         statusElement = announcementElement = nullptr;
         if (gone != nullptr) retire(gone);
     }
-    // Clients that hold elements get "not available" from now on.
-    if (gone != nullptr && core.returnProvider != nullptr) core.returnProvider(hwnd, 0, 0, nullptr);
-    if (gone != nullptr) gone->Release();
+    // Clients that hold elements get "not available" from now on, and UI
+    // Automation lets go of the window's provider and of every reference that
+    // clients hold (UiaDisconnectAllProviders: Windows 8 on, not in Wine 8).
+    if (gone == nullptr) return;
+    if (core.returnProvider != nullptr) core.returnProvider(hwnd, 0, 0, nullptr);
+    if (core.disconnectAll != nullptr) core.disconnectAll();
+    gone->Release();
 }
 
 IRawElementProviderSimple* automationRoot() {
