@@ -1,7 +1,8 @@
 // The Win32 window's UI Automation elements: their properties, their patterns (Invoke, Selection, SelectionItem, Grid, GridItem) and the click they make.
 //
-// Invoking a button or a cell, or selecting a choice, posts the window the mouse messages of a click at the
-// control's centre: a motion there, the left button down, then up.
+// Invoking a button or a cell, or selecting a choice, posts the window the
+// mouse messages of a click at the control's centre: a motion there, the left
+// button down, then up.
 #include "windows/win32_uia_element.h"
 #include "windows/win32_uia.h"
 
@@ -107,7 +108,8 @@ HRESULT STDMETHODCALLTYPE Element::GetPropertyValue(PROPERTYID id, VARIANT* valu
             if (part == Part::Choice && parent != nullptr && parent->part == Part::Group) {
                 const std::vector<Element*>& row = parent->children;
                 const auto at = std::find(row.begin(), row.end(), this) - row.begin();
-                *value = intVariant(id == UIA_SizeOfSetPropertyId ? static_cast<int>(row.size()) : static_cast<int>(at) + 1);
+                *value = intVariant(id == UIA_SizeOfSetPropertyId ? static_cast<int>(row.size())
+                                                                  : static_cast<int>(at) + 1);
             }
             break;
         case UIA_SelectionItemIsSelectedPropertyId:

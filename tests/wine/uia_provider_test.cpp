@@ -238,7 +238,8 @@ TEST_F(Provider, GivesEachControlItsNameTypeAndState) {
     auto tree = treeOf(rootFragment().p);
     const ElementRow texts[] = {
         {L"Your move.", UIA_TextControlTypeId, 1, -1, -1, kRoot},
-        {L"Noughts & Crosses", UIA_TextControlTypeId, 1, -1, Polite, kRoot},  // the announcements' live text, named before the first
+        // The announcements' live text, named before the first.
+        {L"Noughts & Crosses", UIA_TextControlTypeId, 1, -1, Polite, kRoot},
     };
     ASSERT_EQ(tree.size(), std::size(rows) + 9 + std::size(texts));
     auto check = [](IRawElementProviderFragment* element, const ElementRow& row) {
