@@ -20,6 +20,7 @@
 
 #include "platform.h"
 #include "windows/win32_uia.h"
+#include "windows/win32_uia_element.h"
 #include "window/window_scale.h"
 
 namespace {
@@ -541,6 +542,23 @@ TEST_F(Provider, AnnouncesThroughThePoliteLiveTextWhereThereIsNone) {
     }));
     auto children = childrenOf(rootFragment().p);
     EXPECT_EQ(intOf(children.back().p, UIA_LiveSettingPropertyId), Polite);
+}
+
+// A window thread held in a call of UI Automation's cannot keep the program:
+// closeWindow ends it at once with status 0. Here the window thread is held
+// at the tree's lock in a WM_GETOBJECT, as behind a provider call that never
+// returns; the program is a child process of the test's (a death test).
+TEST(Closing, EndsTheProgramWhenTheWindowThreadIsHeld) {
+    EXPECT_EXIT(
+        {
+            std::lock_guard<std::mutex> hold(uia::treeMutex);
+            // Taken before closeWindow's own message, so the thread never reaches it.
+            PostMessageW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId));
+            closeWindow();
+            std::fprintf(stderr, "closeWindow returned\n");
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace
