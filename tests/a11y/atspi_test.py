@@ -308,9 +308,10 @@ def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout
 
 
-def press_key(window, key):
+def press_key(window, key, action="key"):
+    """The key pressed and released; with action "keydown" or "keyup", only that half."""
     xdotool("windowfocus", "--sync", window)
-    xdotool("key", key)
+    xdotool(action, key)
 
 
 def board_of(frame):
@@ -347,6 +348,29 @@ def said(events):
 def wait_heard(events, text, seconds=3):
     """Whether text was said through both ways, within seconds."""
     return wait_for(lambda: all(any(text in line for line in way) for way in said(events)), seconds)
+
+
+def wait_heard_last(events, text, seconds=3):
+    """Whether text was said through both ways at the end of what was said at once, within
+    seconds: what came after it was not joined to it."""
+    return wait_for(lambda: all(any(line.endswith(text) for line in way) for way in said(events)), seconds)
+
+
+def begin(window, events, what):
+    """The first key: its press brings the welcome, and its release, a message for the setup
+    screen (queued until the welcome's second is over), the setup screen. The release waits
+    until the welcome's words were said on their own; sent at once, on a busy machine the
+    setup screen's words may come before the accessibility thread has said the welcome's,
+    and the two are said as one."""
+    press_key(window, "space", "keydown")
+    if not check(f"{what}: a key's press shows the welcome, and says so on its own",
+                 wait_heard_last(events, "Press any key to go on."), said(events)):
+        return False
+    if pace:
+        pump(pace)
+    press_key(window, "space", "keyup")
+    return check(f"{what}: its release brings the setup screen's invitation",
+                 wait_heard(events, "Pick one option in each row, then press Start."), said(events))
 
 
 # Seconds to let pass before each action: Orca drops what it has not yet said of a
@@ -429,13 +453,7 @@ def run_game(path):
     check("the black window: a frame named after the program, and its invitation said",
           describe(frame)[:2] == ("frame", "noughts") and
           wait_heard(events, "Press any key to begin."), said(events))
-    press_key(window, "space")
-    check("a key shows the welcome, and says so", wait_heard(events, "Press any key to go on."),
-          said(events))
-    time.sleep(1.1)
-    press_key(window, "space")
-    check("the next key brings the setup screen's invitation",
-          wait_heard(events, "Pick one option in each row, then press Start."), said(events))
+    begin(window, events, "the game")
     expected = [("push button", "Close", False), ("radio button", "Easy", False),
                 ("radio button", "Hard", False), ("radio button", "You", False),
                 ("radio button", "Computer", False), ("radio button", "Nought", False),
@@ -608,23 +626,14 @@ def run_orca(path):
             return
         frame = game.frame()
         window = game.window = xdotool("search", "--name", "^noughts$").split()[0]
-        # Each key waits until the words before it were said: a key pressed while the
-        # accessibility thread is behind brings the next screen's words into the same
-        # notification, as the program joins what comes together.
+        # Each key waits until the words before it were said: what the program has not yet
+        # said when the next screen's words come is said with them as one.
         if not check("Orca's run: the black window's invitation is said",
                      wait_heard(events, "Press any key to begin."), said(events)):
             game.end(1)
             return
         pump(pace)
-        press_key(window, "space")
-        if not check("Orca's run: the welcome's invitation is said",
-                     wait_heard(events, "Press any key to go on."), said(events)):
-            game.end(1)
-            return
-        pump(1.1)
-        press_key(window, "space")
-        if not check("Orca's run: the setup screen's invitation is said",
-                     wait_heard(events, "Pick one option in each row, then press Start."), said(events)):
+        if not begin(window, events, "Orca's run"):
             game.end(1)
             return
         choose(frame, events, ["Easy", "You", "Nought"])
