@@ -264,6 +264,9 @@ def run_probe(path):
         probe.end(1)
         return
     probe_tree_and_places(probe, 1)
+    # The clicks' messages come after the window's first line, which its reader may not have
+    # read yet when the probe is on the bus.
+    check("the probe's window is open", wait_for(lambda: "open" in probe.lines, 10), probe.lines[:3])
     probe_actions(probe, events)
     probe_focus(probe, events)
     window = subprocess.run(["xdotool", "search", "--name", "^window_probe$"], capture_output=True,
@@ -274,7 +277,10 @@ def run_probe(path):
     got = messages_after(probe, mark, 1)
     check("a key after a click by action carries the click's place, as after a mouse click",
           [line.split()[:3] for line in got] == [["100", "449", "419"]], got)
-    subprocess.run(["xdotool", "key", "--window", window, "Escape"], capture_output=True, check=False)
+    # Through the focus, not sent to the window: the probe closes its window at the press, and
+    # xdotool, sending the release to a window that is gone, dies of BadWindow; X then holds
+    # Escape down, and SDL in the next probe, told of it as its window takes the focus, ends it.
+    press_key(window, "Escape")
     status = probe.end()
     check("Escape still closes the window and ends with status 0, nothing on stderr",
           status == 0 and probe.lines[-1:] == ["closed"] and probe.errors == [], (status, probe.errors))
@@ -282,9 +288,8 @@ def run_probe(path):
     if check("at scale 2 too: the probe's application is on the bus", scaled.app is not None,
              (scaled.process.poll(), scaled.lines[:3], scaled.errors[-5:])):
         probe_tree_and_places(scaled, 2)
-        # The clicks' messages come after the window's first line, which its reader may not
-        # have read yet.
-        wait_for(lambda: "open" in scaled.lines, 10)
+        check("at scale 2: the probe's window is open", wait_for(lambda: "open" in scaled.lines, 10),
+              scaled.lines[:3])
         mark = len(scaled.lines)
         click(child_named(scaled.frame(), "Hard"))
         got = messages_after(scaled, mark, 3)
