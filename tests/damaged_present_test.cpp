@@ -159,6 +159,73 @@ TEST(DamagedPresents, ShowWhatAWholeCopyShows) {
     EXPECT_LT(screen.copied, static_cast<int64_t>(screen.presents) * kWidth * kHeight / 2);
 }
 
+// The box around everything a picture says changed; empty when nothing did.
+CanvasRect changedBox(const Picture& picture) {
+    CanvasRect box{0, 0, 0, 0};
+    for (int i = 0; i < picture.changed.count; ++i) {
+        const CanvasRect& r = picture.changed.rects[i];
+        box = box.right == 0 ? r
+                             : CanvasRect{std::min(box.left, r.left), std::min(box.top, r.top),
+                                          std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+    }
+    return box;
+}
+
+// A tally as the game screen draws it: its box erased, then its figure.
+void drawTally() {
+    setFillColor(rgb(0, 0, 0));
+    fillRectangle(100, 100, 140, 120);
+    setTextColor(rgb(255, 255, 255));
+    setBackgroundMode(TRANSPARENT);
+    setTextStyle(16, 0, L"SimSun");
+    drawTextInRect(L"3", 100, 100, 141, 121, DT_CENTER | DT_VCENTER);
+}
+
+// A small figure drawn again as it was changes nothing on the window, even
+// when a batch first erases it; one that changes adds the box of the pixels
+// it changed, not of all it touched.
+TEST(DamagedPresents, SmallFiguresDrawnAgainAsTheyWereChangeNothing) {
+    struct Case {
+        const char* name;
+        void (*before)();
+        void (*again)();
+        bool inBatch;
+        CanvasRect changed;  // {0, 0, 0, 0}: nothing
+    };
+    static const Case kCases[] = {
+        {"an outline in its own colour", [] { setLineColor(rgb(255, 0, 0)); rectangleOutline(10, 10, 60, 40); },
+         [] { rectangleOutline(10, 10, 60, 40); }, false, {0, 0, 0, 0}},
+        {"an outline in a new colour", [] { setLineColor(rgb(255, 0, 0)); rectangleOutline(10, 10, 60, 40); },
+         [] { setLineColor(rgb(0, 0, 255)); rectangleOutline(10, 10, 60, 40); }, false, {10, 10, 61, 41}},
+        {"a tally erased and written again in one batch", drawTally, drawTally, true,
+         {0, 0, 0, 0}},
+        {"a fill of which only a corner differs",
+         [] { setFillColor(rgb(0, 128, 0)); fillRectangle(200, 200, 239, 239); setFillColor(rgb(9, 9, 9));
+              fillRectangle(230, 230, 239, 239); },
+         [] { setFillColor(rgb(0, 128, 0)); fillRectangle(200, 200, 239, 239); }, false, {230, 230, 240, 240}},
+    };
+    setWorkingTarget(nullptr);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        resetPresents(kWidth, kHeight);
+        c.before();
+        lockWindow();
+        (void)takePicture();  // the screen shows what was drawn before
+        unlockWindow();
+        if (c.inBatch) beginBatch();
+        c.again();
+        if (c.inBatch) endBatch();
+        lockWindow();
+        const Picture picture = takePicture();
+        unlockWindow();
+        const CanvasRect box = changedBox(picture);
+        EXPECT_EQ(box.left, c.changed.left);
+        EXPECT_EQ(box.top, c.changed.top);
+        EXPECT_EQ(box.right, c.changed.right);
+        EXPECT_EQ(box.bottom, c.changed.bottom);
+    }
+}
+
 // What the changed area keeps: every pixel added, within the rectangle cap;
 // a whole-canvas change as one rectangle; nearby rectangles as one.
 TEST(ChangedArea, CoversEveryChangeWithinItsCap) {

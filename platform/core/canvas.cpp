@@ -2,6 +2,7 @@
 #include "core/canvas.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -210,7 +211,44 @@ void canvasTouched(Canvas& canvas, int64_t left, int64_t top, int64_t right, int
                          static_cast<int>(std::min<int64_t>(bottom, canvas.height))};
     if (rect.left >= rect.right || rect.top >= rect.bottom) return;
     if (canvas.beforeChange != nullptr) canvas.beforeChange(rect);
-    addChange(canvas.changed, rect);
+    const int64_t pixels = area(rect);
+    if (!canvas.settles || pixels > kHeldRectPixels ||
+        canvas.heldPixels.size() + static_cast<size_t>(pixels) > kHeldPixels) {
+        addChange(canvas.changed, rect);
+        return;
+    }
+    // Text draws its glyphs over the box it has just filled: the box's old
+    // pixels, held already, are the ones to compare with.
+    for (const CanvasRect& h : canvas.held)
+        if (h.left <= rect.left && rect.right <= h.right && h.top <= rect.top && rect.bottom <= h.bottom) return;
+    canvas.held.push_back(rect);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const auto row = canvas.pixels.begin() + static_cast<ptrdiff_t>(y) * canvas.width;
+        canvas.heldPixels.insert(canvas.heldPixels.end(), row + rect.left, row + rect.right);
+    }
+}
+
+void canvasSettle(Canvas& canvas) {
+    const uint32_t* old = canvas.heldPixels.data();
+    for (const CanvasRect& r : canvas.held) {
+        const int span = r.right - r.left;
+        CanvasRect box{r.right, r.bottom, r.left, r.top};
+        for (int y = r.top; y < r.bottom; ++y, old += span) {
+            const uint32_t* now = canvas.pixels.data() + static_cast<size_t>(y) * canvas.width + r.left;
+            int first = 0;
+            while (first < span && now[first] == old[first]) ++first;
+            if (first == span) continue;
+            int last = span;
+            while (now[last - 1] == old[last - 1]) --last;
+            box.left = std::min(box.left, r.left + first);
+            box.right = std::max(box.right, r.left + last);
+            box.top = std::min(box.top, y);
+            box.bottom = y + 1;
+        }
+        addChange(canvas.changed, box);  // nothing when no pixel differs
+    }
+    canvas.held.clear();
+    canvas.heldPixels.clear();
 }
 
 void canvasResize(Canvas& canvas, int width, int height) {
@@ -219,6 +257,8 @@ void canvasResize(Canvas& canvas, int width, int height) {
     canvas.height = height;
     canvas.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     canvas.changed = {};
+    canvas.held.clear();
+    canvas.heldPixels.clear();
     addChange(canvas.changed, {0, 0, width, height});
 }
 
