@@ -73,6 +73,8 @@ public:
     unsigned serial() const { return serial_; }
     const std::vector<FocusControl>& controls() const { return controls_; }
     int16_t screen() const { return screen_; }
+    // The board cell (0 to 8) that the board's Tab stop lands on.
+    int boardCell() const { return boardCell_; }
 
     // The index of the next (forward) or previous Tab stop from the focus;
     // kNoFocus without controls.

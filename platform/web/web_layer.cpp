@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "access/keyboard_focus.h"
 #include "access/screen_description.h"
 #include "platform.h"
 #include "web/web_backend.h"
@@ -15,11 +16,15 @@
 // percentages of the window so that it follows the stage at any size. The
 // layer takes no pointer events: mouse, touch and pen reach the canvas as
 // ever; for touch and pen it gives each control a touch area of 44 CSS
-// pixels each way at least (web.reach, which web_input.cpp asks). Pressing an element (Enter, Space, or a screen reader's click) sends
-// the game what a left click at its centre sends: a motion there, the left
-// button down, the left button up. Every key pressed on the layer reaches
-// the game as from the canvas. A polite live region says each announcement;
-// a hidden line holds what the screen reads (result, tally, whose move).
+// pixels each way at least (web.reach, which web_input.cpp asks). The keys
+// follow the desktop windows' rules (access/keyboard_focus.h, the one copy of
+// them, kept here in pageFocus): each key down on the canvas or the layer
+// goes to webFocusKey, and the page's focus goes where the rules put theirs.
+// Pressing an element (Enter, Space, or a screen reader's click) sends the
+// game what a left click at its centre sends: a motion there, the left button
+// down, the left button up. Every key pressed on the layer reaches the game
+// as from the canvas. A polite live region says each announcement; a hidden
+// line holds what the screen reads (result, tally, whose move).
 EM_JS(void, webOpenLayer, (int width, int height), {
     var web = Module.noughtsWeb;
     var canvas = web.canvas;
@@ -50,7 +55,7 @@ EM_JS(void, webOpenLayer, (int width, int height), {
     canvas.setAttribute('role', 'img');
     canvas.setAttribute('aria-label', 'Noughts & Crosses');
     canvas.setAttribute('aria-describedby', status.id);
-    var L = web.layer = {element: layer, description: null, shape: "", byKey: {}, activeCell: 4,
+    var L = web.layer = {element: layer, description: null, shape: "", byKey: {}, elements: [],
                          pointer: null, saidSincePress: false, quiet: 0};
 
     function keyOf(c) {
@@ -59,13 +64,11 @@ EM_JS(void, webOpenLayer, (int width, int height), {
     function percent(value, whole) { return (value * 100 / whole) + '%'; }
     function cellIndex(element) { return +element.dataset.key.slice(4); }
 
-    // A new screen: its elements made afresh, in reading order; the focus,
-    // when it was on the layer, goes to the same control if the new screen
-    // has it, else to the board, a choice or the first control.
+    // A new screen: its elements made afresh, in reading order.
     function rebuild(d) {
-        var focusedKey = layer.contains(document.activeElement) ? document.activeElement.dataset.key : null;
         layer.replaceChildren();
         L.byKey = {};
+        L.elements = [];
         var groups = {}, rows = null;
         d.controls.forEach(function(c) {
             var element, parent = layer;
@@ -107,11 +110,12 @@ EM_JS(void, webOpenLayer, (int width, int height), {
             element.style.height = percent(c.bottom - c.top + 1, height);
             parent.appendChild(element);
             L.byKey[element.dataset.key] = element;
+            L.elements.push(element);
         });
-        if (focusedKey === null) return;
-        var next = L.byKey[focusedKey] || (rows && L.byKey['cell' + L.activeCell]) ||
-                   layer.querySelector('[aria-checked]') || layer.querySelector('.control');
-        (next || canvas).focus();
+    }
+    // The element of the control that has the rules' focus; null for none.
+    function focusedElement() {
+        return L.elements[Module._webFocused()] || null;
     }
 
     function overControl(x, y) {
@@ -164,6 +168,7 @@ EM_JS(void, webOpenLayer, (int width, int height), {
 
     web.describe = function(d) {
         L.description = d;
+        var hadFocus = layer.contains(document.activeElement);
         var shape = d.screen + '|' + d.controls.map(keyOf).join(',');
         if (shape !== L.shape) {
             L.shape = shape;
@@ -182,13 +187,20 @@ EM_JS(void, webOpenLayer, (int width, int height), {
             element.noughtsControl = c;
             if (c.kind === 3) {
                 set(element, 'aria-label', c.label);
-                set(element, 'tabindex', cellIndex(element) === L.activeCell ? '0' : '-1');
+                set(element, 'tabindex', cellIndex(element) === Module._webBoardCell() ? '0' : '-1');
             } else {
                 set(element, 'aria-label', c.name);
             }
             if (c.kind === 2) set(element, 'aria-checked', c.chosen ? 'true' : 'false');
             set(element, 'aria-disabled', c.enabled ? null : 'true');
         });
+        // With the focus on the layer, a new screen or game moves it where
+        // the rules put theirs: the same control, else the board, ...; after
+        // Start, Restart and Next game the board's centre.
+        if (hadFocus) {
+            var next = focusedElement() || canvas;
+            if (next !== document.activeElement) next.focus();
+        }
         var reads = [d.result, d.tallyWords, d.toMove].filter(function(words) { return words !== ""; });
         var reading = reads.map(function(words) {
             return '.!?'.indexOf(words.charAt(words.length - 1)) >= 0 ? words : words + '.';
@@ -217,52 +229,60 @@ EM_JS(void, webOpenLayer, (int width, int height), {
         showCursor();
     };
 
-    function press(element) {
-        var c = element.noughtsControl;
-        if (!c || !c.enabled) return;
-        var x = (c.left + c.right) >> 1, y = (c.top + c.bottom) >> 1;
+    function pressAt(x, y) {
         L.saidSincePress = false;  // a screen reader's click is a press too
         web.input(0x0200, x, y, 0, 0, 0);
         web.input(0x0201, x, y, 0, 4, 0);
         web.input(0x0202, x, y, 0, 0, 0);
     }
-    function moveInBoard(element, keyCode) {
-        var index = cellIndex(element), row = (index / 3) | 0, column = index % 3;
-        if (keyCode === 37) column = Math.max(column - 1, 0);
-        else if (keyCode === 39) column = Math.min(column + 1, 2);
-        else if (keyCode === 38) row = Math.max(row - 1, 0);
-        else if (keyCode === 40) row = Math.min(row + 1, 2);
-        else if (keyCode === 36) column = 0;
-        else if (keyCode === 35) column = 2;
-        else return false;
-        L.byKey['cell' + (row * 3 + column)].focus();
-        return true;
+    function press(element) {
+        var c = element.noughtsControl;
+        if (c && c.enabled) pressAt((c.left + c.right) >> 1, (c.top + c.bottom) >> 1);
+    }
+    // A key down on the canvas or the layer, after the game has been sent
+    // it, through the rules: the focus moves, or the focused control is
+    // pressed at its centre. An auto-repeated Enter or Space presses nothing,
+    // and keys with Ctrl (or Meta) do nothing of the layer's. A Tab that
+    // would go round from the last control to the first (or back from the
+    // first) is the browser's, which takes the focus on out of the game as
+    // from any page's last control, so that the keyboard is never held here.
+    function onFocusKey(event) {
+        var onControl = !!(event.target.dataset && event.target.dataset.key);
+        var code = event.keyCode;
+        if ((code === 13 || code === 32) && onControl)
+            event.preventDefault();  // pressed here, not by the button's own click
+        if (event.ctrlKey || event.metaKey || ((code === 13 || code === 32) && event.repeat)) return;
+        var taken = Module._webFocusKey(code, event.shiftKey ? 1 : 0);
+        if (taken < 0) return;
+        if (code === 9) event.preventDefault();
+        if (taken === 1) {
+            var next = focusedElement();
+            if (next) next.focus();
+        } else if (taken >= 2) {
+            pressAt((taken >> 2) & 1023, taken >> 12);
+        }
     }
     function onKey(event) {
-        var down = event.type === 'keydown';
-        web.key(down ? 0x0100 : 0x0101, event);
-        var element = event.target;
-        if (!element.dataset || !element.dataset.key) return;
-        if (event.keyCode === 13 || event.keyCode === 32) {
-            event.preventDefault();  // pressed here, not by the button's own click
-            if (down && !event.repeat) press(element);
-        } else if (down && element.getAttribute('role') === 'gridcell' && moveInBoard(element, event.keyCode)) {
-            event.preventDefault();
-        }
+        web.key(event.type === 'keydown' ? 0x0100 : 0x0101, event);
+        if (event.type === 'keydown') onFocusKey(event);
     }
     web.listen('keydown', onKey, undefined, layer);
     web.listen('keyup', onKey, undefined, layer);
+    web.listen('keydown', onFocusKey, undefined, canvas);  // after web_input.cpp's, which sends the key
     // Only assistive technology clicks here: the pointer goes through to the canvas.
     web.listen('click', function(event) {
         var element = event.target.closest('[data-key]');
         if (element) press(element);
     }, undefined, layer);
+    // The focus put on a control by a screen reader, or by the browser's
+    // Tab from outside the game, is the rules' focus too.
     web.listen('focusin', function(event) {
-        var element = event.target;
-        if (element.getAttribute('role') !== 'gridcell') return;
-        L.activeCell = cellIndex(element);
-        Object.keys(L.byKey).forEach(function(key) {
-            if (key.slice(0, 4) === 'cell') L.byKey[key].tabIndex = key === element.dataset.key ? 0 : -1;
+        var index = L.elements.indexOf(event.target);
+        if (index < 0) return;
+        Module._webFocusOn(index);
+        L.elements.forEach(function(element) {
+            if (element.getAttribute('role') === 'gridcell')
+                element.tabIndex = cellIndex(element) === Module._webBoardCell() ? 0 : -1;
         });
     }, undefined, layer);
     function trackPointer(event) {
@@ -286,6 +306,57 @@ EM_JS(void, webDescribe, (const char* json), {
 });
 
 void openPageLayer(int width, int height) { webOpenLayer(width, height); }
+
+namespace {
+
+KeyboardFocus pageFocus;  // the keyboard's focus over the screen described last
+
+// webFocusKey's answers besides a press.
+constexpr int kKeyLeavesTheGame = -1;  // the browser's Tab
+constexpr int kKeyDidNothing = 0;
+constexpr int kFocusMoved = 1;
+
+// Whether Tab (forward, or back with Shift) goes round past the last stop
+// or the first, or leaves the canvas backwards: the browser then takes the
+// focus out of the game.
+bool tabLeaves(bool forward) {
+    const std::vector<FocusControl>& controls = pageFocus.controls();
+    if (controls.empty()) return true;
+    int from = pageFocus.focused();
+    if (from == kNoFocus) return !forward;  // the canvas comes before the controls
+    while (from > 0 && controls[static_cast<size_t>(from)].kind == ControlCell &&
+           controls[static_cast<size_t>(from - 1)].kind == ControlCell)
+        --from;  // the board's stop, as its first cell
+    const int next = pageFocus.nextStop(forward);
+    return forward ? next <= from : next >= from;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Called by the layer for a key down (its browser keyCode, which is the
+// Windows virtual-key code for every key the rules read): kKeyLeavesTheGame,
+// kKeyDidNothing, kFocusMoved, or the press of the focused control at its
+// centre (x, y), as 2 | x << 2 | y << 12.
+EMSCRIPTEN_KEEPALIVE int webFocusKey(int keyCode, int shift) {
+    if (keyCode == kKeyTab && tabLeaves(shift == 0)) return kKeyLeavesTheGame;
+    const FocusKeyResult result = pageFocus.keyDown(static_cast<uint8_t>(keyCode), shift != 0);
+    if (result.pressed) return 2 | result.x << 2 | result.y << 12;
+    return result.moved ? kFocusMoved : kKeyDidNothing;
+}
+
+// The control with the focus, as its index in the description; -1 for none.
+EMSCRIPTEN_KEEPALIVE int webFocused() { return pageFocus.focused(); }
+
+// The board's cell that its Tab stop lands on.
+EMSCRIPTEN_KEEPALIVE int webBoardCell() { return pageFocus.boardCell(); }
+
+// A screen reader or the browser put the page's focus on control index of the
+// screen shown.
+EMSCRIPTEN_KEEPALIVE void webFocusOn(int index) { pageFocus.focusOn(pageFocus.serial(), index); }
+
+}  // extern "C"
 
 namespace {
 
@@ -323,6 +394,7 @@ void appendField(std::string& out, const char* name, int value) {
 // layer is left alone for them.
 void describeScreen(const ScreenDescription* d) {
     if (!pageWindowOpen()) return;
+    pageFocus.follow(*d);
     static DescriptionFilter changes;
     if (!changes.passes(*d)) return;
     std::string json = "{";

@@ -282,6 +282,39 @@ test('whole games by the keyboard alone reach each result, and each move and res
   await page.close();
 });
 
+test('the keys follow the desktop windows\' rules: the board\'s centre after each new game, Home and End, Tab out at the end', async () => {
+  const page = await startGame({seed: 4242});
+  await toSetupByKeyboard(page);
+  const focusedCell = async () => cellNamed(await focusedName(page))?.cell;
+  const tally = {wins: 0, ties: 0, losses: 0};
+  // Each step, then the cell that has the focus: never Restart or Next game,
+  // where the focus was when they were pressed.
+  const steps = [
+    ['Start', () => chooseByKeyboard(page), 4],
+    ['End', () => g.pressKey(page, 'End'), 5],
+    ['Home', () => g.pressKey(page, 'Home'), 3],
+    ['Enter on the cell, then Restart', async () => {
+      await g.pressKey(page, 'Enter');
+      await pressByKeyboard(page, 'Restart');
+    }, 4],
+    ['a whole game, then Next game', async () => {
+      await playGameByKeyboard(page, 'win', tally);
+      await pressByKeyboard(page, 'Next game');
+    }, 4],
+  ];
+  for (const [step, act, cell] of steps) {
+    await act();
+    assert.equal(await focusedCell(), cell, `after ${step}: the focus on ${await focusedName(page)}`);
+  }
+  // Past the last control Tab leaves the game, as from any page's last control,
+  // where the desktop windows go round to the first.
+  await tabTo(page, 'Next game');
+  await g.pressKey(page, 'Tab');
+  assert.equal(await page.evaluate(() => document.getElementById('controls').contains(document.activeElement)),
+               false, `Tab from Next game went on to ${await focusedName(page)}`);
+  await page.close();
+});
+
 test('a game played by keyboard leaves the same canvas as the same game played by mouse', async () => {
   const seed = 777;
   const keys = await g.startGame(web.chromium.browser, web.server.url, {seed});

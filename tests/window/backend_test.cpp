@@ -2,6 +2,9 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -239,6 +242,69 @@ TEST_F(Backend, ReportsModifiersAndKeepsAltCombinationsOrdinaryKeys) {
         EXPECT_EQ(got[2].keyCode, 'A');
         EXPECT_EQ(got[3].kind, kKeyUp);
     }
+}
+
+// X's auto-repeat of a held key is a release and a press at one server time.
+// SDL 2.26 (X11_KeyRepeat in its X11 events) takes a release whose next
+// event is a press of the same key less than 2 ms later for that: it drops
+// the release and the press comes as a repeat. Two taps of Space whose
+// release and press are that close are therefore one press held (and the
+// keyboard layer ignores a repeated Space); 2 ms apart they are two taps. The
+// events carry the server times written in, and are sent while the probe is
+// stopped, so that SDL reads them all at once and has the press in hand as
+// it takes the release, whatever the machine's load (sent to a running
+// probe, SDL at times took the release before the press had come, and kept it).
+struct TwoTapsCase {
+    int gapMs;  // from the first tap's release to the second tap's press
+    bool oneHeldPress;
+};
+
+TEST_F(Backend, TakesASecondTapOfAKeyWithinTwoMillisecondsForAutoRepeat) {
+    const TwoTapsCase cases[] = {{0, true}, {1, true}, {2, false}, {3, false}};
+    Display* display = server.display();
+    const unsigned keycode = server.keycodeOf(XK_space);
+    Time time = 100000;
+    for (const TwoTapsCase& c : cases) {
+        SCOPED_TRACE("taps " + std::to_string(c.gapMs) + " ms apart");
+        const auto send = [&](bool press, Time at) {
+            XEvent event{};
+            event.xkey.type = press ? KeyPress : KeyRelease;
+            event.xkey.display = display;
+            event.xkey.window = window;
+            event.xkey.root = DefaultRootWindow(display);
+            event.xkey.time = at;
+            event.xkey.keycode = keycode;
+            event.xkey.same_screen = True;
+            XSendEvent(display, window, False, press ? KeyPressMask : KeyReleaseMask, &event);
+        };
+        ASSERT_EQ(kill(probe.id(), SIGSTOP), 0);
+        siginfo_t stopped{};  // every thread of it stopped
+        ASSERT_EQ(waitid(P_PID, static_cast<id_t>(probe.id()), &stopped, WSTOPPED), 0);
+        send(true, time);
+        send(false, time + 40);
+        send(true, time + 40 + c.gapMs);
+        send(false, time + 80 + c.gapMs);
+        XSync(display, False);
+        ASSERT_EQ(kill(probe.id(), SIGCONT), 0);
+        time += 1000;
+        const std::vector<std::pair<unsigned, int>> expected =
+            c.oneHeldPress
+                ? std::vector<std::pair<unsigned, int>>{{kKeyDown, 0}, {kKeyDown, 1}, {kKeyUp, 1}}
+                : std::vector<std::pair<unsigned, int>>{
+                      {kKeyDown, 0}, {kKeyUp, 1}, {kKeyDown, 0}, {kKeyUp, 1}};
+        for (const auto& [kind, previousDown] : expected) {
+            Message m;
+            ASSERT_TRUE(next(m));
+            EXPECT_EQ(m.kind, kind);
+            EXPECT_EQ(m.keyCode, 32);
+            EXPECT_EQ(m.previousDown, previousDown);
+        }
+    }
+    // Nothing more came of them: the next message is this key's.
+    server.tap(XK_a);
+    Message m;
+    ASSERT_TRUE(next(m));
+    EXPECT_EQ(m.keyCode, 'A');
 }
 
 TEST_F(Backend, RepeatsAHeldKeyAsKeyDownsWithPreviousDownSet) {

@@ -1,11 +1,14 @@
 // The built game under weston: natively on Wayland where a compositor with a seat runs, drawn at
-// the output's scale; where SDL's Wayland driver cannot start, X11 or one line and status 1.
+// the output's scale, and played by the keyboard alone; where SDL's Wayland driver cannot start,
+// X11 or one line and status 1.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "game_driver.h"
+#include "keyboard_play.h"
 
 namespace {
 
@@ -117,10 +120,12 @@ struct NativeCase {
 
 // Weston's X11 backend in a private Xvfb gives the compositor a seat that
 // XTest drives; DISPLAY leads to the same Xvfb, as Xwayland's would.
-class NativeWayland : public ::testing::TestWithParam<NativeCase> {
+class WestonSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const int scale = GetParam().scale;
+    // Xvfb, weston at this scale in it, and the game on weston, with these
+    // settings ("NAME=value") added to its environment.
+    void startAt(int outputScale, const std::vector<std::string>& settings = {}) {
+        scale = outputScale;
         const std::string screen =
             std::to_string(1024 * scale) + "x" + std::to_string(768 * scale) + "x24";
         if (!server.start(screen)) GTEST_SKIP() << server.failure();
@@ -128,12 +133,19 @@ protected:
         output = server.findWindow(Weston::kWindowTitle, kStartMs);
         ASSERT_NE(output, 0u) << "weston shows no output window";
         server.moveRoot(0, 0);  // over the background, away from where windows are placed
+        // Weston's X window holds the X keyboard from before the game starts:
+        // weston takes the keyboard from the Wayland window it has activated
+        // when its own X window loses and regains the X focus (keys sent just
+        // then were lost).
+        server.focus(output);
         // Weston takes input once its shell has drawn the background.
         ASSERT_TRUE(waitUntil(kStartMs, [&] {
             const Picture shot = server.screenshot(output);
             return shot.width > 0 && shot.at(shot.width - 1, shot.height - 1) == kBackground;
         })) << "weston's shell did not start";
-        ASSERT_TRUE(program.start(kProgram, kSourceDir, server.displayName(), weston.environment()));
+        std::vector<std::string> environment = weston.environment();
+        environment.insert(environment.end(), settings.begin(), settings.end());
+        ASSERT_TRUE(program.start(kProgram, kSourceDir, server.displayName(), environment));
     }
 
     // Weston 10 at times drops the pointer's first move after a window
@@ -156,7 +168,6 @@ protected:
     // window of the pointer's entry, and SDL makes a motion of the next move.
     // Waits until weston has drawn its pointer out of the corner.
     void moveTo(int x, int y) {
-        const int scale = GetParam().scale;
         for (int step : {1, 0})
             server.movePointer(output, client.left + (x - step) * scale + scale / 2,
                                client.top + y * scale + scale / 2);
@@ -200,7 +211,6 @@ protected:
     // shot is the client area as last read.
     bool waitForGame(const std::function<bool(const Picture&)>& done, int timeoutMs, Picture& game,
                      Picture& shot) {
-        const int scale = GetParam().scale;
         return waitUntil(timeoutMs, [&] {
             shot = server.screenshot(output, client.left, client.top, kWidth * scale,
                                      kHeight * scale);
@@ -208,6 +218,21 @@ protected:
         });
     }
 
+    // Waits for the first frame, before any input: a black client area of
+    // the game's size times the output's scale, with the title bar above it;
+    // client is then where it is. shot is the output as last read.
+    bool waitForBlackWindow(Picture& shot) {
+        return waitUntil(kStartMs, [&] {
+            shot = server.screenshot(output);
+            client = blackArea(shot, kWidth * scale / 2);
+            const int height = client.bottom - client.top + 1;
+            client.top = client.bottom + 1 - kHeight * scale;  // below the title bar's edge
+            return client.right - client.left + 1 == kWidth * scale && height >= kHeight * scale &&
+                   height <= kHeight * scale + scale;
+        });
+    }
+
+    int scale = 1;
     XServer server;
     Weston weston;
     Process program;
@@ -215,20 +240,15 @@ protected:
     Rect client{0, 0, -1, -1};  // the game's client area in the output window
 };
 
+class NativeWayland : public WestonSession, public ::testing::WithParamInterface<NativeCase> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startAt(GetParam().scale)); }
+};
+
 TEST_P(NativeWayland, OpensItsDecoratedWindowAtTheOutputsScaleAndPlays) {
-    const int scale = GetParam().scale;
-    // The first frame, before any input: a black client area of the game's
-    // size times the output's scale, with the title bar above it.
+    // The first frame, before any input.
     Picture shot;
-    const bool opened = waitUntil(kStartMs, [&] {
-        shot = server.screenshot(output);
-        client = blackArea(shot, kWidth * scale / 2);
-        const int height = client.bottom - client.top + 1;
-        client.top = client.bottom + 1 - kHeight * scale;  // below the title bar's edge
-        return client.right - client.left + 1 == kWidth * scale && height >= kHeight * scale &&
-               height <= kHeight * scale + scale;
-    });
-    ASSERT_TRUE(opened) << "no black " << kWidth * scale << " x " << kHeight * scale
+    ASSERT_TRUE(waitForBlackWindow(shot)) << "no black " << kWidth * scale << " x " << kHeight * scale
                         << " window; stderr: " << program.errorOutput()
                         << "; screenshot in " << keep(shot, "wayland-first-frame");
     ASSERT_GE(client.top, 8 * scale) << "no room for a title bar";
@@ -278,6 +298,57 @@ TEST_P(NativeWayland, OpensItsDecoratedWindowAtTheOutputsScaleAndPlays) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NativeWayland,
                          ::testing::Values(NativeCase{"AtScaleOne", 1}, NativeCase{"AtScaleTwo", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- By the keyboard alone on Wayland -------------------------------------------
+
+// Weston's X11 backend passes the keys XTest sends its window to the Wayland
+// window that has its keyboard focus: whole games by keys, at scale 1.
+class KeyboardOnWayland : public WestonSession, public ::testing::WithParamInterface<KeyboardCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pictures.read(kSourceDir));
+        // SDL 2.26's Wayland driver and libdecor's plugin leave what they
+        // hold at SDL_Quit, the plugin unloaded by then, so that the leak
+        // checker, which cannot name it, fails the game's exit; the game's own
+        // leaks are checked on X11.
+        ASSERT_NO_FATAL_FAILURE(startAt(1, {"ASAN_OPTIONS=detect_leaks=0"}));
+    }
+    ScreenPictures pictures;
+};
+
+TEST_P(KeyboardOnWayland, PlaysAWholeGameToItsResultWithTheFocusRingShowing) {
+    Picture shot;
+    ASSERT_TRUE(waitForBlackWindow(shot)) << "no black window; stderr: " << program.errorOutput()
+                                          << "; screenshot in " << keep(shot, "wayland-keys-first-frame");
+    // Weston hands the keys of its X window to the Wayland window it has
+    // activated: the keyboard's focus comes to it before the state that
+    // libdecor then draws the title bar in its active colour for (an
+    // inactive one is grey, 48, 48, 48).
+    const uint32_t kActiveTitle = rgb(8, 7, 6);
+    ASSERT_TRUE(waitUntil(kStartMs, [&] {
+        shot = server.screenshot(output);
+        return shot.width > 0 && shot.at(client.left + 4, client.top - 4) == kActiveTitle;
+    })) << "the game's window is not active; screenshot in " << keep(shot, "wayland-keys-inactive");
+    KeyboardPlayer keys(server, [&] {
+        Picture game;
+        const Picture area = server.screenshot(output, client.left, client.top, kWidth, kHeight);
+        if (!gamePicture(area, 0, 0, 1, game)) game.width = 0;
+        return game;
+    }, pictures);
+    ASSERT_NO_FATAL_FAILURE(keys.playToResultAndNextGame(GetParam()));
+
+    // The ring goes at the mouse's first motion; Escape still ends the game.
+    ASSERT_NO_FATAL_FAILURE(waitUntilWestonTakesMoves());
+    ASSERT_NO_FATAL_FAILURE(moveTo(480, 400));
+    ASSERT_NO_FATAL_FAILURE(moveAway());
+    ASSERT_TRUE(keys.await("no ring after a motion", [](const Picture& p) { return !anyYellow(p); }));
+    server.tap(XK_Escape);
+    ASSERT_TRUE(program.waitForExit(kStartMs)) << "still running after Escape";
+    EXPECT_EQ(program.status(), 0) << program.errorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyboardOnWayland, ::testing::ValuesIn(kKeyboardCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
