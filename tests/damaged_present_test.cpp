@@ -118,12 +118,16 @@ std::string drawSomething(std::mt19937& random, IMAGE& image) {
 // thread makes them (inside a batch the kept picture, if any), and areas a
 // backend marks: after every present the screen, made only of the changed
 // rectangles, equals the whole picture.
-TEST(DamagedPresents, ShowWhatAWholeCopyShows) {
+// Both with and without small figures settled (Canvas::settles).
+class DamagedPresents : public testing::TestWithParam<bool> {};
+
+TEST_P(DamagedPresents, ShowWhatAWholeCopyShows) {
     const unsigned seed = std::random_device{}();
     std::printf("seed %u\n", seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     resetPresents(kWidth, kHeight);
+    windowCanvas().settles = GetParam();
     setWorkingTarget(nullptr);
     Screen screen;
     IMAGE image;
@@ -159,6 +163,9 @@ TEST(DamagedPresents, ShowWhatAWholeCopyShows) {
     EXPECT_LT(screen.copied, static_cast<int64_t>(screen.presents) * kWidth * kHeight / 2);
 }
 
+INSTANTIATE_TEST_SUITE_P(Settling, DamagedPresents, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Settled" : "AsTouched"; });
+
 // The box around everything a picture says changed; empty when nothing did.
 CanvasRect changedBox(const Picture& picture) {
     CanvasRect box{0, 0, 0, 0};
@@ -184,7 +191,7 @@ void drawTally() {
 // A small figure drawn again as it was changes nothing on the window, even
 // when a batch first erases it; one that changes adds the box of the pixels
 // it changed, not of all it touched.
-TEST(DamagedPresents, SmallFiguresDrawnAgainAsTheyWereChangeNothing) {
+TEST(SettledChanges, SmallFiguresDrawnAgainAsTheyWereChangeNothing) {
     struct Case {
         const char* name;
         void (*before)();
@@ -208,6 +215,7 @@ TEST(DamagedPresents, SmallFiguresDrawnAgainAsTheyWereChangeNothing) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         resetPresents(kWidth, kHeight);
+        windowCanvas().settles = true;
         c.before();
         lockWindow();
         (void)takePicture();  // the screen shows what was drawn before

@@ -222,10 +222,18 @@ void canvasTouched(Canvas& canvas, int64_t left, int64_t top, int64_t right, int
     for (const CanvasRect& h : canvas.held)
         if (h.left <= rect.left && rect.right <= h.right && h.top <= rect.top && rect.bottom <= h.bottom) return;
     canvas.held.push_back(rect);
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        const auto row = canvas.pixels.begin() + static_cast<ptrdiff_t>(y) * canvas.width;
-        canvas.heldPixels.insert(canvas.heldPixels.end(), row + rect.left, row + rect.right);
+    const size_t span = static_cast<size_t>(rect.right - rect.left);
+    const size_t at = canvas.heldPixels.size();
+    if (canvas.heldPixels.capacity() < kHeldPixels) canvas.heldPixels.reserve(kHeldPixels);
+    canvas.heldPixels.resize(at + static_cast<size_t>(pixels));
+    uint32_t* to = canvas.heldPixels.data() + at;
+    const uint32_t* from = canvas.pixels.data() + static_cast<size_t>(rect.top) * canvas.width + rect.left;
+    if (span == 1) {  // an outline's side, one pixel at a time
+        for (int y = rect.top; y < rect.bottom; ++y, from += canvas.width) *to++ = *from;
+        return;
     }
+    for (int y = rect.top; y < rect.bottom; ++y, to += span, from += canvas.width)
+        std::memcpy(to, from, span * sizeof(uint32_t));
 }
 
 void canvasSettle(Canvas& canvas) {
@@ -235,9 +243,10 @@ void canvasSettle(Canvas& canvas) {
         CanvasRect box{r.right, r.bottom, r.left, r.top};
         for (int y = r.top; y < r.bottom; ++y, old += span) {
             const uint32_t* now = canvas.pixels.data() + static_cast<size_t>(y) * canvas.width + r.left;
+            if (span == 1 ? *now == *old : std::memcmp(now, old, static_cast<size_t>(span) * sizeof(uint32_t)) == 0)
+                continue;
             int first = 0;
-            while (first < span && now[first] == old[first]) ++first;
-            if (first == span) continue;
+            while (now[first] == old[first]) ++first;
             int last = span;
             while (now[last - 1] == old[last - 1]) --last;
             box.left = std::min(box.left, r.left + first);

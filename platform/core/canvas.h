@@ -60,10 +60,10 @@ struct Canvas {
     // When set, called with each rectangle just before its pixels change
     // (the present rule keeps their old values then).
     void (*beforeChange)(const CanvasRect& rect) = nullptr;
-    // When set (the window's canvas under the present rule), a small
-    // rectangle touched is held with its old pixels until canvasSettle, which
-    // adds to changed only the part where they differ: a figure drawn again
-    // as it was, such as a button's outline or an unchanged tally, changes
+    // When set (the SDL2 backend's window canvas), a small rectangle
+    // touched is held with its old pixels until canvasSettle, which adds to
+    // changed only the part where they differ: a figure drawn again as it
+    // was, such as a button's outline or an unchanged tally, changes
     // nothing. A rectangle inside one held already is not held again.
     bool settles = false;
     std::vector<CanvasRect> held;
@@ -80,7 +80,8 @@ constexpr size_t kHeldPixels = 16384;
 // Once the held rectangles have been drawn (the present rule calls it after
 // each drawing call outside a batch, as a batch ends and as it takes a
 // picture): adds to changed the box of the pixels that differ from the old
-// ones within each rectangle held, and lets them go.
+// ones within each rectangle held, and lets them go. Nothing is held on a
+// canvas that does not settle.
 void canvasSettle(Canvas& canvas);
 
 // Gives the canvas a new size; all its pixels black, its settings kept, and

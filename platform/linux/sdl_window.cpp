@@ -399,6 +399,10 @@ void openWindow(int width, int height, int) {
     const std::string failure = startVideo(program);
     if (!failure.empty()) cannotOpenWindow(program, failure);
     startWindowThread(windowThread, runWindowThread, width, height, program);
+    // Small figures drawn again as they were are not copied to the screen.
+    lockWindow();
+    windowCanvas().settles = true;
+    unlockWindow();
 }
 
 void closeWindow() {

@@ -158,7 +158,6 @@ void endBatch() {
 void resetPresents(int width, int height) {
     std::lock_guard<std::mutex> lock(windowMutex);
     canvasResize(window, width, height);
-    window.settles = true;
     std::vector<uint32_t>().swap(snapshot);
     stopKeeping();
     dirty = inBatch = flushRequested = snapshotHeld = false;
