@@ -255,12 +255,12 @@ EM_JS(void, webOpenLayer, (int width, int height), {
         var taken = Module._webFocusKey(code, event.shiftKey ? 1 : 0);
         if (taken < 0) return;
         if (code === 9) event.preventDefault();
-        if (taken === 1) {
-            var next = focusedElement();
-            if (next) next.focus();
-        } else if (taken >= 2) {
-            pressAt((taken >> 2) & 1023, taken >> 12);
-        }
+        // The page's focus goes to the control the key moved to or pressed,
+        // from the canvas too (after a click there, the rules keep their focus).
+        if (taken === 0) return;
+        var next = focusedElement();
+        if (next && next !== document.activeElement) next.focus();
+        if (taken >= 2) pressAt((taken >> 2) & 1023, taken >> 12);
     }
     function onKey(event) {
         web.key(event.type === 'keydown' ? 0x0100 : 0x0101, event);

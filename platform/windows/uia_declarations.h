@@ -16,9 +16,9 @@
 
 // Control types.
 constexpr CONTROLTYPEID UIA_ButtonControlTypeId = 50000;
-constexpr CONTROLTYPEID UIA_CheckBoxControlTypeId = 50002;
 constexpr CONTROLTYPEID UIA_RadioButtonControlTypeId = 50013;
 constexpr CONTROLTYPEID UIA_TextControlTypeId = 50020;
+constexpr CONTROLTYPEID UIA_GroupControlTypeId = 50026;
 constexpr CONTROLTYPEID UIA_DataGridControlTypeId = 50028;
 constexpr CONTROLTYPEID UIA_DataItemControlTypeId = 50029;
 constexpr CONTROLTYPEID UIA_WindowControlTypeId = 50032;
@@ -27,6 +27,7 @@ constexpr CONTROLTYPEID UIA_WindowControlTypeId = 50032;
 constexpr EVENTID UIA_StructureChangedEventId = 20002;
 constexpr EVENTID UIA_AutomationFocusChangedEventId = 20005;
 constexpr EVENTID UIA_Invoke_InvokedEventId = 20009;
+constexpr EVENTID UIA_SelectionItem_ElementSelectedEventId = 20012;
 constexpr EVENTID UIA_LiveRegionChangedEventId = 20024;
 constexpr EVENTID UIA_NotificationEventId = 20035;
 
@@ -36,9 +37,12 @@ constexpr long UiaRootObjectId = -25;
 constexpr int UiaAppendRuntimeId = 3;
 // An element whose control is gone.
 constexpr HRESULT UIA_E_ELEMENTNOTAVAILABLE = static_cast<HRESULT>(0x80040201L);
+// A control that does not take the call now (it cannot be done to a radio button).
+constexpr HRESULT UIA_E_INVALIDOPERATION = static_cast<HRESULT>(0x80131509L);
+// An element whose control a click would not press now.
+constexpr HRESULT UIA_E_ELEMENTNOTENABLED = static_cast<HRESULT>(0x80040200L);
 
 enum LiveSetting { Off = 0, Polite = 1, Assertive = 2 };
-enum ToggleState { ToggleState_Off = 0, ToggleState_On = 1, ToggleState_Indeterminate = 2 };
 enum StructureChangeType {
     StructureChangeType_ChildAdded = 0,
     StructureChangeType_ChildRemoved = 1,
@@ -66,9 +70,17 @@ enum NotificationProcessing {
 struct IInvokeProvider : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke() = 0;
 };
-struct IToggleProvider : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Toggle() = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_ToggleState(ToggleState* pRetVal) = 0;
+struct ISelectionProvider : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetSelection(SAFEARRAY** pRetVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CanSelectMultiple(BOOL* pRetVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsSelectionRequired(BOOL* pRetVal) = 0;
+};
+struct ISelectionItemProvider : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Select() = 0;
+    virtual HRESULT STDMETHODCALLTYPE AddToSelection() = 0;
+    virtual HRESULT STDMETHODCALLTYPE RemoveFromSelection() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsSelected(BOOL* pRetVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_SelectionContainer(IRawElementProviderSimple** pRetVal) = 0;
 };
 struct IGridProvider : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetItem(int row, int column, IRawElementProviderSimple** pRetVal) = 0;
@@ -85,7 +97,8 @@ struct IGridItemProvider : public IUnknown {
 
 // Their interface ids, for __uuidof.
 __CRT_UUID_DECL(IInvokeProvider, 0x54fcb24b, 0xe18e, 0x47a2, 0xb4, 0xd3, 0xec, 0xcb, 0xe7, 0x75, 0x99, 0xa2)
-__CRT_UUID_DECL(IToggleProvider, 0x56d00bd0, 0xc4f4, 0x433c, 0xa8, 0x36, 0x1a, 0x52, 0xa5, 0x7e, 0x08, 0x92)
+__CRT_UUID_DECL(ISelectionProvider, 0xfb8b03af, 0x3bdf, 0x48d4, 0xbd, 0x36, 0x1a, 0x65, 0x79, 0x3b, 0xe1, 0x68)
+__CRT_UUID_DECL(ISelectionItemProvider, 0x2acad808, 0xb2d4, 0x452d, 0xa4, 0x07, 0x91, 0xff, 0x1a, 0xd1, 0x67, 0xb2)
 __CRT_UUID_DECL(IGridProvider, 0xb17d6187, 0x0907, 0x464b, 0xa1, 0x68, 0x0e, 0xf1, 0x7a, 0x15, 0x72, 0xb1)
 __CRT_UUID_DECL(IGridItemProvider, 0xd02541f1, 0xfb81, 0x4d64, 0xae, 0x32, 0xf5, 0x20, 0xf8, 0xa6, 0xdb, 0xd1)
 
@@ -105,3 +118,4 @@ using UiaRaiseNotificationEventCall = HRESULT(WINAPI*)(IRawElementProviderSimple
                                                        NotificationProcessing notificationProcessing,
                                                        BSTR displayString, BSTR activityId);
 using UiaClientsAreListeningCall = BOOL(WINAPI*)();
+using UiaDisconnectAllProvidersCall = HRESULT(WINAPI*)();

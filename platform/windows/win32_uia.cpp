@@ -3,12 +3,13 @@
 // The tree, rebuilt when the screen or its set of controls changes and
 // otherwise updated in place (the elements: win32_uia_element.h):
 //   the window (fragment root; the host provider adds what Windows knows of it)
-//     buttons (Invoke) and check boxes for the choices (Toggle, on when
-//     chosen), in reading order
+//     buttons (Invoke), and the choices as radio buttons (SelectionItem,
+//     selected when chosen) in a group per row (Selection), in reading order
 //     a 3 x 3 data grid "Board" (Grid) of data items named "row 1, column 2,
 //     nought" (Invoke, GridItem), where the board's first cell comes
 //     a text: the result, whose move it is, the tally
 //     a text with a polite live setting: the latest announcement
+// A choice that becomes chosen, by any input, raises the selection event.
 // An announcement goes out through UiaRaiseNotificationEvent where
 // uiautomationcore.dll has it (Windows 10 1709 on), else as a live-region
 // change of the announcement text.
@@ -61,6 +62,13 @@ std::vector<std::wstring> slotAnnouncements;
 // --- uiautomationcore.dll -----------------------------------------------------
 
 std::atomic<UiaRaiseNotificationEventCall> notificationOverride{nullptr};
+std::atomic<UiaRaiseAutomationEventCall> eventOverride{nullptr};
+
+// UiaRaiseAutomationEvent, or what the tests put in its place; null for neither.
+UiaRaiseAutomationEventCall eventCall() {
+    const UiaRaiseAutomationEventCall call = eventOverride.load();
+    return call != nullptr ? call : core.raiseEvent;
+}
 
 template <typename Call>
 Call lookUp(HMODULE module, const char* name) {
@@ -82,6 +90,7 @@ const Core& uiaCore() {
         lookUp<UiaRaiseStructureChangedEventCall>(module, "UiaRaiseStructureChangedEvent");
     core.raiseNotification = lookUp<UiaRaiseNotificationEventCall>(module, "UiaRaiseNotificationEvent");
     core.clientsListening = lookUp<UiaClientsAreListeningCall>(module, "UiaClientsAreListening");
+    core.disconnectAll = lookUp<UiaDisconnectAllProvidersCall>(module, "UiaDisconnectAllProviders");
     return core;
 }
 
@@ -97,17 +106,23 @@ Part partOf(int16_t kind) {
     return kind == ControlChoice ? Part::Choice : kind == ControlCell ? Part::Cell : Part::Button;
 }
 
+// With treeMutex held: the element and those under it answer "not available" from now on.
+void retire(Element* element) {
+    element->alive = false;
+    for (Element* child : element->children) retire(child);
+}
+
 // With treeMutex held: the root's children made anew for description.
 void rebuild(const DescriptionCopy& description) {
     for (Element* child : root->children) {
-        child->alive = false;
-        for (Element* cell : child->children) cell->alive = false;
+        retire(child);
         child->Release();
     }
     root->children.clear();
     controlElements.clear();
     focused = nullptr;
     Element* board = nullptr;
+    Element* group = nullptr;  // the row of choices being filled
     for (const ControlCopy& copy : description.controls) {
         const Part part = partOf(copy.control.kind);
         Element* parent = root;
@@ -117,6 +132,17 @@ void rebuild(const DescriptionCopy& description) {
                 root->children.push_back(board);
             }
             parent = board;
+        }
+        // A row's options in a group of their own, named by the row.
+        if (part == Part::Choice && !copy.group.empty()) {
+            const std::wstring row = widen(copy.group);
+            if (group == nullptr || group->name != row) {
+                group = new Element(Part::Group, row, root);
+                root->children.push_back(group);
+            }
+            parent = group;
+        } else {
+            group = nullptr;
         }
         auto* element = new Element(part, widen(copy.name), parent);
         element->control = copy.control;
@@ -171,10 +197,15 @@ void update(const DescriptionCopy& description, std::vector<Event>& events) {
         }
         const DescribedControl before = element->control;
         element->control = now.control;
-        if (before.chosen != now.control.chosen)
-            propertyChanged(events, element, UIA_ToggleToggleStatePropertyId,
-                            intVariant(before.chosen ? ToggleState_On : ToggleState_Off),
-                            intVariant(now.control.chosen ? ToggleState_On : ToggleState_Off));
+        if (before.chosen != now.control.chosen && element->part == Part::Choice) {
+            propertyChanged(events, element, UIA_SelectionItemIsSelectedPropertyId, boolVariant(before.chosen),
+                            boolVariant(now.control.chosen));
+            if (now.control.chosen)
+                later(events, element, [](IRawElementProviderSimple* provider) {
+                    if (UiaRaiseAutomationEventCall raise = eventCall())
+                        raise(provider, UIA_SelectionItem_ElementSelectedEventId);
+                });
+        }
         if (before.enabled != now.control.enabled)
             propertyChanged(events, element, UIA_IsEnabledPropertyId, boolVariant(before.enabled),
                             boolVariant(now.control.enabled));
@@ -205,9 +236,9 @@ void announce(const std::wstring& text, std::vector<Event>& events) {
                     bstrVariant(text));
     announcementElement->name = text;
     lastSaid = text;
-    if (core.raiseEvent != nullptr)
-        later(events, announcementElement,
-              [](IRawElementProviderSimple* provider) { core.raiseEvent(provider, UIA_LiveRegionChangedEventId); });
+    later(events, announcementElement, [](IRawElementProviderSimple* provider) {
+        if (UiaRaiseAutomationEventCall raise = eventCall()) raise(provider, UIA_LiveRegionChangedEventId);
+    });
 }
 
 }  // namespace
@@ -244,14 +275,15 @@ void moveFocus(unsigned serial, int index, std::vector<Event>& events) {
                        : nullptr;
     if (now == focused) return;
     focused = now;
-    if (now != nullptr && core.raiseEvent != nullptr)
+    if (now != nullptr)
         later(events, now, [](IRawElementProviderSimple* provider) {
-            core.raiseEvent(provider, UIA_AutomationFocusChangedEventId);
+            if (UiaRaiseAutomationEventCall raise = eventCall()) raise(provider, UIA_AutomationFocusChangedEventId);
         });
 }
 
 bool clientsListen() {
-    return core.clientsListening == nullptr || core.clientsListening() || notificationOverride.load() != nullptr;
+    return core.clientsListening == nullptr || core.clientsListening() || notificationOverride.load() != nullptr ||
+           eventOverride.load() != nullptr;
 }
 
 void describeForAutomation(const ScreenDescription& description, FocusPlace focus) {
@@ -324,17 +356,15 @@ void releaseAutomation(HWND hwnd) {
         focused = nullptr;
         controlElements.clear();
         statusElement = announcementElement = nullptr;
-        if (gone != nullptr) {
-            gone->alive = false;
-            for (Element* child : gone->children) {
-                child->alive = false;
-                for (Element* cell : child->children) cell->alive = false;
-            }
-        }
+        if (gone != nullptr) retire(gone);
     }
-    // Clients that hold elements get "not available" from now on.
-    if (gone != nullptr && core.returnProvider != nullptr) core.returnProvider(hwnd, 0, 0, nullptr);
-    if (gone != nullptr) gone->Release();
+    // Clients that hold elements get "not available" from now on, and UI
+    // Automation lets go of the window's provider and of every reference that
+    // clients hold (UiaDisconnectAllProviders: Windows 8 on, not in Wine 8).
+    if (gone == nullptr) return;
+    if (core.returnProvider != nullptr) core.returnProvider(hwnd, 0, 0, nullptr);
+    if (core.disconnectAll != nullptr) core.disconnectAll();
+    gone->Release();
 }
 
 IRawElementProviderSimple* automationRoot() {
@@ -345,3 +375,5 @@ IRawElementProviderSimple* automationRoot() {
 }
 
 void raiseNotificationsWith(UiaRaiseNotificationEventCall call) { notificationOverride.store(call); }
+
+void raiseEventsWith(UiaRaiseAutomationEventCall call) { eventOverride.store(call); }

@@ -28,7 +28,8 @@ void focusMovedForAutomation();
 // with its announcements, if one waits.
 void applyAutomation(HWND hwnd, int scale);
 
-// On the window thread before the window goes: clients are let go.
+// On the window thread before the window goes: clients are let go
+// (UiaReturnRawElementProvider(hwnd, 0, 0, NULL), UiaDisconnectAllProviders).
 void releaseAutomation(HWND hwnd);
 
 // For the tests: the window's root provider, as WM_GETOBJECT answers it
@@ -38,3 +39,7 @@ IRawElementProviderSimple* automationRoot();
 // For the tests: raise notifications with call in place of
 // uiautomationcore.dll's UiaRaiseNotificationEvent; null: look it up again.
 void raiseNotificationsWith(UiaRaiseNotificationEventCall call);
+
+// For the tests: raise events with call in place of uiautomationcore.dll's
+// UiaRaiseAutomationEvent (and as though a client listened); null: look it up again.
+void raiseEventsWith(UiaRaiseAutomationEventCall call);

@@ -1,9 +1,12 @@
-// The Win32 window's UI Automation elements: their properties, their patterns (Invoke, Toggle, Grid, GridItem) and the click they make.
+// The Win32 window's UI Automation elements: their properties, their patterns (Invoke, Selection, SelectionItem, Grid, GridItem) and the click they make.
 //
-// Invoking or toggling posts the window the mouse messages of a click at the
-// control's centre: a motion there, the left button down, then up.
+// Invoking a button or a cell, or selecting a choice, posts the window the
+// mouse messages of a click at the control's centre: a motion there, the left
+// button down, then up.
 #include "windows/win32_uia_element.h"
 #include "windows/win32_uia.h"
+
+#include <algorithm>
 
 namespace uia {
 
@@ -69,11 +72,12 @@ HRESULT STDMETHODCALLTYPE Element::get_ProviderOptions(ProviderOptions* options)
 
 HRESULT STDMETHODCALLTYPE Element::GetPatternProvider(PATTERNID id, IUnknown** out) {
     if (out == nullptr) return E_POINTER;
-    const IID* iid = id == UIA_InvokePatternId     ? &__uuidof(IInvokeProvider)
-                     : id == UIA_TogglePatternId   ? &__uuidof(IToggleProvider)
-                     : id == UIA_GridPatternId     ? &__uuidof(IGridProvider)
-                     : id == UIA_GridItemPatternId ? &__uuidof(IGridItemProvider)
-                                                   : nullptr;
+    const IID* iid = id == UIA_InvokePatternId          ? &__uuidof(IInvokeProvider)
+                     : id == UIA_SelectionPatternId     ? &__uuidof(ISelectionProvider)
+                     : id == UIA_SelectionItemPatternId ? &__uuidof(ISelectionItemProvider)
+                     : id == UIA_GridPatternId          ? &__uuidof(IGridProvider)
+                     : id == UIA_GridItemPatternId      ? &__uuidof(IGridItemProvider)
+                                                        : nullptr;
     *out = iid != nullptr ? static_cast<IUnknown*>(pattern(*iid)) : nullptr;
     if (*out != nullptr) AddRef();
     return S_OK;
@@ -97,8 +101,25 @@ HRESULT STDMETHODCALLTYPE Element::GetPropertyValue(PROPERTYID id, VARIANT* valu
         case UIA_LiveSettingPropertyId:
             if (part == Part::Announcement) *value = intVariant(Polite);
             break;
-        case UIA_ToggleToggleStatePropertyId:
-            if (part == Part::Choice) *value = intVariant(control.chosen ? ToggleState_On : ToggleState_Off);
+        case UIA_PositionInSetPropertyId:
+        case UIA_SizeOfSetPropertyId:
+            // A choice is "1 of 2" in its row (Windows works this out for
+            // radio buttons itself; Wine does not).
+            if (part == Part::Choice && parent != nullptr && parent->part == Part::Group) {
+                const std::vector<Element*>& row = parent->children;
+                const auto at = std::find(row.begin(), row.end(), this) - row.begin();
+                *value = intVariant(id == UIA_SizeOfSetPropertyId ? static_cast<int>(row.size())
+                                                                  : static_cast<int>(at) + 1);
+            }
+            break;
+        case UIA_SelectionItemIsSelectedPropertyId:
+            if (part == Part::Choice) *value = boolVariant(control.chosen);
+            break;
+        case UIA_SelectionCanSelectMultiplePropertyId:
+            if (part == Part::Group) *value = boolVariant(false);
+            break;
+        case UIA_SelectionIsSelectionRequiredPropertyId:
+            if (part == Part::Group) *value = boolVariant(true);
             break;
         default: break;
     }
@@ -117,11 +138,42 @@ HRESULT STDMETHODCALLTYPE Element::get_HostRawElementProvider(IRawElementProvide
     return core.hostProvider != nullptr && hwnd != nullptr ? core.hostProvider(hwnd, host) : S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE Element::get_ToggleState(ToggleState* state) {
-    if (state == nullptr) return E_POINTER;
+HRESULT STDMETHODCALLTYPE Element::GetSelection(SAFEARRAY** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
     std::lock_guard<std::mutex> lock(treeMutex);
     if (!alive) return UIA_E_ELEMENTNOTAVAILABLE;
-    *state = control.chosen ? ToggleState_On : ToggleState_Off;
+    Element* chosen = nullptr;
+    for (Element* child : children)
+        if (child->control.chosen) chosen = child;
+    SAFEARRAY* selection = SafeArrayCreateVector(VT_UNKNOWN, 0, chosen != nullptr ? 1 : 0);
+    if (selection == nullptr) return E_OUTOFMEMORY;
+    if (chosen != nullptr) {
+        LONG at = 0;
+        // SafeArrayPutElement takes its own reference.
+        SafeArrayPutElement(selection, &at, static_cast<IUnknown*>(static_cast<IRawElementProviderSimple*>(chosen)));
+    }
+    *out = selection;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Element::get_IsSelected(BOOL* out) {
+    if (out == nullptr) return E_POINTER;
+    std::lock_guard<std::mutex> lock(treeMutex);
+    if (!alive) return UIA_E_ELEMENTNOTAVAILABLE;
+    *out = control.chosen ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Element::get_SelectionContainer(IRawElementProviderSimple** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    std::lock_guard<std::mutex> lock(treeMutex);
+    if (!alive) return UIA_E_ELEMENTNOTAVAILABLE;
+    if (parent != nullptr && parent->part == Part::Group) {
+        parent->AddRef();
+        *out = static_cast<IRawElementProviderSimple*>(parent);
+    }
     return S_OK;
 }
 
@@ -153,7 +205,9 @@ Element::~Element() {
 void* Element::pattern(REFIID iid) {
     const bool invokes = part == Part::Button || part == Part::Cell;
     if (iid == __uuidof(IInvokeProvider) && invokes) return static_cast<IInvokeProvider*>(this);
-    if (iid == __uuidof(IToggleProvider) && part == Part::Choice) return static_cast<IToggleProvider*>(this);
+    if (iid == __uuidof(ISelectionProvider) && part == Part::Group) return static_cast<ISelectionProvider*>(this);
+    if (iid == __uuidof(ISelectionItemProvider) && part == Part::Choice)
+        return static_cast<ISelectionItemProvider*>(this);
     if (iid == __uuidof(IGridProvider) && part == Part::Board) return static_cast<IGridProvider*>(this);
     if (iid == __uuidof(IGridItemProvider) && part == Part::Cell) return static_cast<IGridItemProvider*>(this);
     return nullptr;
@@ -163,7 +217,8 @@ CONTROLTYPEID Element::controlType() const {
     switch (part) {
         case Part::Root: return UIA_WindowControlTypeId;
         case Part::Button: return UIA_ButtonControlTypeId;
-        case Part::Choice: return UIA_CheckBoxControlTypeId;
+        case Part::Group: return UIA_GroupControlTypeId;
+        case Part::Choice: return UIA_RadioButtonControlTypeId;
         case Part::Board: return UIA_DataGridControlTypeId;
         case Part::Cell: return UIA_DataItemControlTypeId;
         default: return UIA_TextControlTypeId;
@@ -174,6 +229,7 @@ std::wstring Element::automationId() const {
     switch (part) {
         case Part::Root: return L"window";
         case Part::Board: return L"board";
+        case Part::Group: return L"group " + name;
         case Part::Cell:
             return L"cell " + std::to_wstring(control.row) + L" " + std::to_wstring(control.column);
         case Part::Status: return L"status";
@@ -196,10 +252,23 @@ HRESULT Element::place(int* out, int value) {
     return S_OK;
 }
 
+HRESULT Element::answer(BOOL* out, BOOL value) {
+    if (out == nullptr) return E_POINTER;
+    std::lock_guard<std::mutex> lock(treeMutex);
+    if (!alive) return UIA_E_ELEMENTNOTAVAILABLE;
+    *out = value;
+    return S_OK;
+}
+
+HRESULT Element::refuse() {
+    std::lock_guard<std::mutex> lock(treeMutex);
+    return alive ? UIA_E_INVALIDOPERATION : UIA_E_ELEMENTNOTAVAILABLE;
+}
+
 HRESULT Element::click() {
     std::lock_guard<std::mutex> lock(treeMutex);
     if (!alive || rootWindow == nullptr) return UIA_E_ELEMENTNOTAVAILABLE;
-    if (!control.enabled) return static_cast<HRESULT>(0x80040200L);  // UIA_E_ELEMENTNOTENABLED
+    if (!control.enabled) return UIA_E_ELEMENTNOTENABLED;
     if (!focusFromScreenReader(serial, index)) return UIA_E_ELEMENTNOTAVAILABLE;  // its screen has gone
     focused = this;
     focusMovedForAutomation();

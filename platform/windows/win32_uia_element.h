@@ -1,4 +1,4 @@
-// The Win32 window's UI Automation elements (win32_uia_element.cpp, win32_uia_fragment.cpp): one provider class for the window, its controls, the board and the texts.
+// The Win32 window's UI Automation elements (win32_uia_element.cpp, win32_uia_fragment.cpp): one provider class for the window, its controls, the choices' groups, the board and the texts.
 //
 // Providers are called on whatever thread UI Automation chooses; the tree is
 // guarded by treeMutex. win32_uia.cpp builds and updates it on the window
@@ -14,7 +14,7 @@
 
 namespace uia {
 
-enum class Part { Root, Button, Choice, Board, Cell, Status, Announcement };
+enum class Part { Root, Button, Group, Choice, Board, Cell, Status, Announcement };
 
 // uiautomationcore.dll's functions, each null where it lacks it; filled once
 // on the window thread by the first WM_GETOBJECT, before any element exists.
@@ -27,6 +27,7 @@ struct Core {
     UiaRaiseStructureChangedEventCall raiseStructureChanged = nullptr;
     UiaRaiseNotificationEventCall raiseNotification = nullptr;
     UiaClientsAreListeningCall clientsListening = nullptr;
+    UiaDisconnectAllProvidersCall disconnectAll = nullptr;  // Windows 8 on; not in Wine 8
 };
 extern Core core;
 
@@ -52,7 +53,8 @@ class Element final : public IRawElementProviderSimple,
                       public IRawElementProviderFragment,
                       public IRawElementProviderFragmentRoot,
                       public IInvokeProvider,
-                      public IToggleProvider,
+                      public ISelectionProvider,
+                      public ISelectionItemProvider,
                       public IGridProvider,
                       public IGridItemProvider {
 public:
@@ -85,9 +87,20 @@ public:
     // --- IInvokeProvider (buttons and cells)
     HRESULT STDMETHODCALLTYPE Invoke() override { return click(); }
 
-    // --- IToggleProvider (choices): a click chooses the option
-    HRESULT STDMETHODCALLTYPE Toggle() override { return click(); }
-    HRESULT STDMETHODCALLTYPE get_ToggleState(ToggleState* state) override;
+    // --- ISelectionProvider (a row of choices): one option at a time, and
+    // once chosen always one
+    HRESULT STDMETHODCALLTYPE GetSelection(SAFEARRAY** out) override;
+    HRESULT STDMETHODCALLTYPE get_CanSelectMultiple(BOOL* out) override { return answer(out, FALSE); }
+    HRESULT STDMETHODCALLTYPE get_IsSelectionRequired(BOOL* out) override { return answer(out, TRUE); }
+
+    // --- ISelectionItemProvider (the choices, as radio buttons): Select is a
+    // click, which chooses the option; a radio button is neither added to
+    // nor taken out of its row's selection, as Windows' own answer
+    HRESULT STDMETHODCALLTYPE Select() override { return click(); }
+    HRESULT STDMETHODCALLTYPE AddToSelection() override { return refuse(); }
+    HRESULT STDMETHODCALLTYPE RemoveFromSelection() override { return refuse(); }
+    HRESULT STDMETHODCALLTYPE get_IsSelected(BOOL* out) override;
+    HRESULT STDMETHODCALLTYPE get_SelectionContainer(IRawElementProviderSimple** out) override;
 
     // --- IGridProvider (the board)
     HRESULT STDMETHODCALLTYPE GetItem(int row, int column, IRawElementProviderSimple** out) override;
@@ -127,6 +140,9 @@ private:
 
     HRESULT three(int* count);
     HRESULT place(int* out, int value);
+    HRESULT answer(BOOL* out, BOOL value);
+    // UIA_E_INVALIDOPERATION, or "not available" once the element has gone.
+    HRESULT refuse();
 
     // The mouse messages of a click at the centre of the control's centre pixel.
     HRESULT click();

@@ -117,11 +117,14 @@ bool Element::clientBox(RECT& box) const {
         box = RECT{control.left * s, control.top * s, (control.right + 1) * s, (control.bottom + 1) * s};
         return true;
     }
-    if (part == Part::Board && !children.empty()) {
-        RECT first{}, last{};
-        children.front()->clientBox(first);
-        children.back()->clientBox(last);
-        box = RECT{first.left, first.top, last.right, last.bottom};
+    if ((part == Part::Board || part == Part::Group) && !children.empty()) {
+        // The board's cells, or a row's options: the box that holds them all.
+        children.front()->clientBox(box);
+        for (Element* child : children) {
+            RECT one{};
+            child->clientBox(one);
+            UnionRect(&box, &box, &one);
+        }
         return true;
     }
     return false;

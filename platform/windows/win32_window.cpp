@@ -27,7 +27,11 @@
 //   SetDIBitsToDevice (StretchDIBits when scaled) of the rectangles that
 //   changed alone, with a timer armed only while a change waits; WM_PAINT
 //   shows the picture again.
-// - sleepMilliseconds on the calling thread; closeWindow joins the thread.
+// - closeWindow: the window thread lets UI Automation's clients go and ends,
+//   and the window goes with it; closeWindow waits 0.5 s at most for that,
+//   then ends the program at once with status 0 (a thread held in a call of
+//   UI Automation's cannot keep the program).
+// - sleepMilliseconds on the calling thread.
 // Does not implement: more than one window, resizing, text input, the
 // horizontal wheel and the extra mouse buttons.
 
@@ -49,8 +53,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +83,13 @@ constexpr UINT kReaderClickMessage = WM_APP + 5;
 // Null while no window thread runs.
 std::atomic<HWND> windowHandle{nullptr};
 std::thread windowThread;
+// Set as the window thread ends, for closeWindow's wait.
+std::mutex threadEndMutex;
+std::condition_variable threadEnded;
+bool threadDone = false;
+// How long closeWindow waits for the window thread: its close takes a few
+// milliseconds (under Wine too), so anything near this is a held thread.
+constexpr auto kCloseWait = std::chrono::milliseconds(500);
 
 // Called from the game thread, with or without the window lock held.
 void post(UINT message) {
@@ -370,10 +383,18 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             if (LRESULT provider = 0; answerAutomation(hwnd, wParam, lParam, scale, provider)) return provider;
             break;
         case kQuitMessage:
+            // UI Automation's clients are let go, then the loop ends and the
+            // window goes with its thread, as Windows takes a thread's windows
+            // away when it ends. Not DestroyWindow: under Wine with no window
+            // manager (the tests' Xvfb) it waits 2 s for the window manager to
+            // withdraw the window, which none does (winex11's
+            // wait_for_withdrawn_state); on Windows it would take a few
+            // milliseconds.
             releaseAutomation(hwnd);
-            DestroyWindow(hwnd);
+            PostQuitMessage(0);
             return 0;
         case WM_DESTROY:
+            releaseAutomation(hwnd);
             PostQuitMessage(0);
             return 0;
         default:
@@ -442,6 +463,9 @@ void runWindowThread(int width, int height, WindowOpened opened) {
     if (!closing.load()) windowLost(got < 0 ? "GetMessageW failed" : "its message loop was ended");
     windowHandle.store(nullptr);
     timerArmed = false;
+    std::lock_guard<std::mutex> lock(threadEndMutex);
+    threadDone = true;
+    threadEnded.notify_all();
 }
 
 }  // namespace
@@ -454,15 +478,29 @@ void openWindow(int width, int height, int) {
     notices.ringChanged = [] { post(kRingMessage); };
     startKeyboardLayer(notices);
     setKeyTaken(focusKeyTaken);
+    {
+        std::lock_guard<std::mutex> lock(threadEndMutex);
+        threadDone = false;
+    }
     const std::string program = narrow(programName());
     std::snprintf(programNameForLoss, sizeof programNameForLoss, "%s", program.c_str());
     startWindowThread(windowThread, runWindowThread, width, height, program);
 }
 
+// A window thread held past kCloseWait (in a call of UI Automation's that a
+// client or Wine's COM never lets return) cannot keep the program: it ends at
+// once with status 0, as the close box ends it, its output written.
 void closeWindow() {
     if (!windowThread.joinable()) return;
     closing.store(true);
     post(kQuitMessage);
+    {
+        std::unique_lock<std::mutex> lock(threadEndMutex);
+        if (!threadEnded.wait_for(lock, kCloseWait, [] { return threadDone; })) {
+            std::fflush(nullptr);
+            exitAtOnce(0);
+        }
+    }
     windowThread.join();
 }
 

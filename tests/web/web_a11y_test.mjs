@@ -425,12 +425,9 @@ test('the focus ring shows for the keyboard only, on the desktop and on a phone'
       ['the mouse plays to the setup screen', page => g.toSetup(page), 'noughts', kNone],
       ['Tab', page => g.pressKey(page, 'Tab'), 'Close', 'solid 3px 1px'],
       ['a click on the game', page => g.clickOn(page, g.kEasy), 'noughts', kNone],
-      ['Shift+Tab and Tab', async page => {
-        await page.keyboard.down('Shift');
-        await g.pressKey(page, 'Tab');
-        await page.keyboard.up('Shift');
-        await g.pressKey(page, 'Tab');
-      }, 'noughts', 'solid 3px 2px'],
+      ['a key', page => g.pressKey(page, 'KeyA'), 'noughts', 'solid 3px 2px'],
+      // The click kept the keyboard's focus where it was, as in the desktop windows.
+      ['Tab', page => g.pressKey(page, 'Tab'), 'Easy', 'solid 3px 1px'],
     ],
     phone: [
       ['the page opens', async () => {}, 'noughts', kNone],

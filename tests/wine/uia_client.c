@@ -1,9 +1,17 @@
 /* A UI Automation client in a process of its own: prints the tree of the game's window, one element a line.
  *
  * Usage: uia_client.exe [CLASS]   (default "noughts window", the game's window class)
+ *        uia_client.exe --reading [CLASS]
+ * With --reading it reads the tree over and over, for ever, releasing
+ * nothing, and writes "read N" after the Nth reading: a client for a test to
+ * kill or stop in the middle of a read while it holds the game's elements.
  * Each line: "CONTROLTYPE NAME", the control type as its number (50000 a
- * button, 50002 a check box, 50028 a data grid, 50029 a data item, 50020 a
- * text), every element of the window's subtree in UiaFind's order. Exit
+ * button, 50013 a radio button, 50026 a group, 50028 a data grid, 50029 a
+ * data item, 50020 a text), every element of the window's subtree in
+ * UiaFind's order; an element with a place in a set says it after a comma,
+ * as ", 1 of 2" (UIA_PositionInSetPropertyId, UIA_SizeOfSetPropertyId).
+ * Wine 8 reads no pattern's property across processes (a radio button's
+ * IsSelected among them: its client answers "not supported"). Exit
  * status 1 with a line on stderr when the window or its tree cannot be read.
  *
  * mingw-w64 declares none of the client's functions and has no import
@@ -110,7 +118,70 @@ static void holdWineProvider(HWND window) {
     /* node and provider are never released. */
 }
 
+struct Calls {
+    UiaNodeFromHandleCall nodeFromHandle;
+    UiaFindCall find;
+    UiaHUiaNodeFromVariantCall nodeFromVariant;
+    UiaGetPropertyValueCall propertyValue;
+};
+
+/* Reads the window's tree once, each element's properties with it, and
+ * prints its lines where print is set. Nothing read is released. False with
+ * a line on stderr when it cannot be read. */
+static BOOL readTree(HWND window, const struct Calls *uia, BOOL print) {
+    HUIANODE node = NULL;
+    HRESULT result = uia->nodeFromHandle(window, &node);
+    if (FAILED(result) || node == NULL) {
+        fprintf(stderr, "uia_client: UiaNodeFromHandle failed (0x%08lx)\n", (unsigned long)result);
+        return FALSE;
+    }
+    struct UiaCondition always = {ConditionType_True};
+    /* Only the nodes themselves: one column of requested data. */
+    struct UiaCacheRequest request = {&always, TreeScope_Element, NULL, 0, NULL, 0, AutomationElementMode_Full};
+    struct UiaFindParams params = {-1, FALSE, FALSE, &always};
+    SAFEARRAY *found = NULL, *offsets = NULL, *structures = NULL;
+    result = uia->find(node, &params, &request, &found, &offsets, &structures);
+    if (FAILED(result) || found == NULL) {
+        fprintf(stderr, "uia_client: UiaFind failed (0x%08lx)\n", (unsigned long)result);
+        return FALSE;
+    }
+    VARIANT *cells = NULL;
+    ULONG count = 1;
+    for (UINT dimension = 0; dimension < SafeArrayGetDim(found); ++dimension)
+        count *= found->rgsabound[dimension].cElements;
+    SafeArrayAccessData(found, (void **)&cells);
+    for (ULONG k = 0; k < count; ++k) {
+        HUIANODE element = NULL;
+        if (FAILED(uia->nodeFromVariant(&cells[k], &element)) || element == NULL) continue;
+        VARIANT name, type, position, size;
+        VariantInit(&name);
+        VariantInit(&type);
+        VariantInit(&position);
+        VariantInit(&size);
+        uia->propertyValue(element, UIA_NamePropertyId, &name);
+        uia->propertyValue(element, UIA_ControlTypePropertyId, &type);
+        uia->propertyValue(element, UIA_PositionInSetPropertyId, &position);
+        uia->propertyValue(element, UIA_SizeOfSetPropertyId, &size);
+        if (print) {
+            printf("%ld %ls", type.vt == VT_I4 ? (long)type.lVal : 0L,
+                   name.vt == VT_BSTR && name.bstrVal != NULL ? name.bstrVal : L"");
+            if (position.vt == VT_I4 && size.vt == VT_I4)
+                printf(", %ld of %ld", (long)position.lVal, (long)size.lVal);
+            printf("\n");
+        }
+        VariantClear(&name);
+        VariantClear(&type);
+    }
+    SafeArrayUnaccessData(found);
+    return TRUE;
+}
+
 int wmain(int argc, wchar_t **argv) {
+    const BOOL reading = argc > 1 && wcscmp(argv[1], L"--reading") == 0;
+    if (reading) {
+        --argc;
+        ++argv;
+    }
     const wchar_t *windowClass = argc > 1 ? argv[1] : L"noughts window";
     HWND window = FindWindowW(windowClass, NULL);
     if (window == NULL) {
@@ -124,47 +195,15 @@ int wmain(int argc, wchar_t **argv) {
         fprintf(stderr, "uia_client: no uiautomationcore.dll\n");
         return 1;
     }
-    UiaNodeFromHandleCall nodeFromHandle = (UiaNodeFromHandleCall)(void *)need(core, "UiaNodeFromHandle");
-    UiaFindCall find = (UiaFindCall)(void *)need(core, "UiaFind");
-    UiaHUiaNodeFromVariantCall nodeFromVariant =
-        (UiaHUiaNodeFromVariantCall)(void *)need(core, "UiaHUiaNodeFromVariant");
-    UiaGetPropertyValueCall propertyValue = (UiaGetPropertyValueCall)(void *)need(core, "UiaGetPropertyValue");
-
-    HUIANODE node = NULL;
-    HRESULT result = nodeFromHandle(window, &node);
-    if (FAILED(result) || node == NULL) {
-        fprintf(stderr, "uia_client: UiaNodeFromHandle failed (0x%08lx)\n", (unsigned long)result);
-        return 1;
+    struct Calls uia;
+    uia.nodeFromHandle = (UiaNodeFromHandleCall)(void *)need(core, "UiaNodeFromHandle");
+    uia.find = (UiaFindCall)(void *)need(core, "UiaFind");
+    uia.nodeFromVariant = (UiaHUiaNodeFromVariantCall)(void *)need(core, "UiaHUiaNodeFromVariant");
+    uia.propertyValue = (UiaGetPropertyValueCall)(void *)need(core, "UiaGetPropertyValue");
+    if (!reading) finish(readTree(window, &uia, TRUE) ? 0 : 1);
+    for (unsigned long pass = 1;; ++pass) {
+        if (!readTree(window, &uia, FALSE)) finish(1);
+        printf("read %lu\n", pass);
+        fflush(stdout);
     }
-    struct UiaCondition always = {ConditionType_True};
-    /* Only the nodes themselves: one column of requested data. */
-    struct UiaCacheRequest request = {&always, TreeScope_Element, NULL, 0, NULL, 0, AutomationElementMode_Full};
-    struct UiaFindParams params = {-1, FALSE, FALSE, &always};
-    SAFEARRAY *found = NULL, *offsets = NULL, *structures = NULL;
-    result = find(node, &params, &request, &found, &offsets, &structures);
-    if (FAILED(result) || found == NULL) {
-        fprintf(stderr, "uia_client: UiaFind failed (0x%08lx)\n", (unsigned long)result);
-        return 1;
-    }
-    VARIANT *cells = NULL;
-    ULONG count = 1;
-    for (UINT dimension = 0; dimension < SafeArrayGetDim(found); ++dimension)
-        count *= found->rgsabound[dimension].cElements;
-    SafeArrayAccessData(found, (void **)&cells);
-    for (ULONG k = 0; k < count; ++k) {
-        HUIANODE element = NULL;
-        if (FAILED(nodeFromVariant(&cells[k], &element)) || element == NULL) continue;
-        VARIANT name, type;
-        VariantInit(&name);
-        VariantInit(&type);
-        propertyValue(element, UIA_NamePropertyId, &name);
-        propertyValue(element, UIA_ControlTypePropertyId, &type);
-        printf("%ld %ls\n", type.vt == VT_I4 ? (long)type.lVal : 0L,
-               name.vt == VT_BSTR && name.bstrVal != NULL ? name.bstrVal : L"");
-        VariantClear(&name);
-        VariantClear(&type);
-    }
-    SafeArrayUnaccessData(found);
-    finish(0);
-    return 0;
 }

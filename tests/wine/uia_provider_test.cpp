@@ -1,12 +1,13 @@
 // The Win32 window's UI Automation provider called in its own process: the tree, places, patterns, updates, announcements.
 //
-// Wine 8 cannot invoke, toggle or deliver events across processes
+// Wine 8 cannot invoke, select or deliver events across processes
 // (run-uia-test reads the tree from another process), so these tests call
 // the provider's interfaces directly, on the real Win32 backend and window.
 // Only a real Windows machine can confirm that UI Automation's core hands
-// clients' Invoke and Toggle calls to these methods, that Narrator and NVDA
+// clients' Invoke and Select calls to these methods, that Narrator and NVDA
 // say the notifications (Wine has no UiaRaiseNotificationEvent: the tests
-// stand a recorder in for it) and the live-region changes, and that the
+// stand a recorder in for it and for the events) and the live-region
+// changes, and that the
 // bounding rectangles match a window on a scaled monitor.
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 
 #include "platform.h"
 #include "windows/win32_uia.h"
+#include "windows/win32_uia_element.h"
 #include "window/window_scale.h"
 
 namespace {
@@ -50,7 +52,7 @@ public:
 };
 const auto* const environment = testing::AddGlobalTestEnvironment(new WindowEnvironment);
 
-// A setup-like screen with every kind of control: two choices, a button, a
+// A setup-like screen with every kind of control: a row of two choices, a button, a
 // disabled button, the nine cells.
 ScreenDescription probeScreen(bool hard, int16_t centre) {
     ScreenDescription d;
@@ -65,8 +67,11 @@ ScreenDescription probeScreen(bool hard, int16_t centre) {
         c.name = name;
         return c;
     };
-    add(ControlChoice, 40, 60, 139, 99, "Easy").chosen = !hard;
-    add(ControlChoice, 40, 110, 139, 149, "Hard").chosen = hard;
+    DescribedControl& easy = add(ControlChoice, 40, 60, 139, 99, "Easy");
+    DescribedControl& difficult = add(ControlChoice, 40, 110, 139, 149, "Hard");
+    easy.chosen = !hard;
+    difficult.chosen = hard;
+    easy.group = difficult.group = "Difficulty";
     add(ControlButton, 400, 400, 499, 439, "Start");
     add(ControlButton, 400, 300, 499, 339, "Next game").enabled = false;
     for (int k = 0; k < 9; ++k) {
@@ -118,6 +123,17 @@ std::vector<Held<IRawElementProviderFragment>> childrenOf(IRawElementProviderFra
     return children;
 }
 
+// Every element under the root, depth first: the tree in reading order.
+std::vector<Held<IRawElementProviderFragment>> treeOf(IRawElementProviderFragment* parent) {
+    std::vector<Held<IRawElementProviderFragment>> all;
+    for (auto& child : childrenOf(parent)) {
+        auto below = treeOf(child.p);
+        all.push_back(std::move(child));
+        for (auto& element : below) all.push_back(std::move(element));
+    }
+    return all;
+}
+
 VARIANT property(IUnknown* element, PROPERTYID id) {
     VARIANT value;
     VariantInit(&value);
@@ -147,28 +163,57 @@ bool waitUntil(const std::function<bool()>& done) {
     return true;
 }
 
-// Hands the window the description and waits until the tree shows it.
-void show(const ScreenDescription& description, const std::wstring& firstName, const std::wstring& centreName) {
-    describeScreen(&description);
-    ASSERT_TRUE(waitUntil([&] {
-        auto children = childrenOf(rootFragment().p);
-        if (children.size() < 5 || nameOf(children[0].p) != firstName) return false;
-        auto cells = childrenOf(children[4].p);
-        return cells.size() == 9 && nameOf(cells[4].p) == centreName;
-    }));
-}
-
 IRawElementProviderFragment* named(std::vector<Held<IRawElementProviderFragment>>& elements, const wchar_t* name) {
     for (auto& element : elements)
         if (nameOf(element.p) == name) return element.p;
     return nullptr;
 }
 
+// Hands the window the description and waits until the tree shows its centre cell.
+void show(const ScreenDescription& description, const std::wstring& centreName) {
+    describeScreen(&description);
+    ASSERT_TRUE(waitUntil([&] {
+        auto tree = treeOf(rootFragment().p);
+        return named(tree, centreName.c_str()) != nullptr;
+    }));
+}
+
+bool selected(IUnknown* element) {
+    BOOL is = FALSE;
+    Held<ISelectionItemProvider> item = as<ISelectionItemProvider>(element);
+    return item.p != nullptr && SUCCEEDED(item->get_IsSelected(&is)) && is;
+}
+
+// The names of what a row's Selection pattern holds.
+std::vector<std::wstring> selectionOf(IUnknown* group) {
+    std::vector<std::wstring> names;
+    SAFEARRAY* selection = nullptr;
+    if (FAILED(as<ISelectionProvider>(group)->GetSelection(&selection)) || selection == nullptr) return names;
+    IUnknown** items = nullptr;
+    SafeArrayAccessData(selection, reinterpret_cast<void**>(&items));
+    for (ULONG k = 0; k < selection->rgsabound[0].cElements; ++k) names.push_back(nameOf(items[k]));
+    SafeArrayUnaccessData(selection);
+    SafeArrayDestroy(selection);
+    return names;
+}
+
+// The events raised, as a recorder in place of UiaRaiseAutomationEvent.
+std::mutex eventsMutex;
+std::vector<std::pair<EVENTID, std::wstring>> events;  // the event and its element's name
+
+HRESULT WINAPI recordEvent(IRawElementProviderSimple* provider, EVENTID id) {
+    const std::wstring name = nameOf(provider);
+    std::lock_guard<std::mutex> lock(eventsMutex);
+    events.emplace_back(id, name);
+    return S_OK;
+}
+
 class Provider : public testing::Test {
 protected:
     void SetUp() override {
         raiseNotificationsWith(nullptr);
-        show(probeScreen(false, CellEmpty), L"Easy", L"row 2, column 2, empty");
+        raiseEventsWith(nullptr);
+        show(probeScreen(false, CellEmpty), L"row 2, column 2, empty");
     }
 };
 
@@ -176,40 +221,109 @@ struct ElementRow {
     const wchar_t* name;
     int controlType;
     int enabled;
-    int toggleState;  // -1 where there is no Toggle pattern
+    int selected;     // -1 where there is no SelectionItem pattern
     int liveSetting;  // -1 where none is set
+    const wchar_t* parent;
 };
 
 TEST_F(Provider, GivesEachControlItsNameTypeAndState) {
+    constexpr const wchar_t* kRoot = L"uia_provider_test";  // the root, named by the caption
     const ElementRow rows[] = {
-        {L"Easy", UIA_CheckBoxControlTypeId, 1, ToggleState_On, -1},
-        {L"Hard", UIA_CheckBoxControlTypeId, 1, ToggleState_Off, -1},
-        {L"Start", UIA_ButtonControlTypeId, 1, -1, -1},
-        {L"Next game", UIA_ButtonControlTypeId, 0, -1, -1},
-        {L"Board", UIA_DataGridControlTypeId, 1, -1, -1},
-        {L"Your move.", UIA_TextControlTypeId, 1, -1, -1},
-        {L"Noughts & Crosses", UIA_TextControlTypeId, 1, -1, Polite},  // the announcements' live text, named before the first
+        {L"Difficulty", UIA_GroupControlTypeId, 1, -1, -1, kRoot},
+        {L"Easy", UIA_RadioButtonControlTypeId, 1, 1, -1, L"Difficulty"},
+        {L"Hard", UIA_RadioButtonControlTypeId, 1, 0, -1, L"Difficulty"},
+        {L"Start", UIA_ButtonControlTypeId, 1, -1, -1, kRoot},
+        {L"Next game", UIA_ButtonControlTypeId, 0, -1, -1, kRoot},
+        {L"Board", UIA_DataGridControlTypeId, 1, -1, -1, kRoot},
     };
-    auto children = childrenOf(rootFragment().p);
-    ASSERT_EQ(children.size(), std::size(rows));
-    for (size_t k = 0; k < children.size(); ++k) {
-        const ElementRow& row = rows[k];
-        SCOPED_TRACE(k);
-        IRawElementProviderFragment* element = children[k].p;
+    auto tree = treeOf(rootFragment().p);
+    const ElementRow texts[] = {
+        {L"Your move.", UIA_TextControlTypeId, 1, -1, -1, kRoot},
+        // The announcements' live text, named before the first.
+        {L"Noughts & Crosses", UIA_TextControlTypeId, 1, -1, Polite, kRoot},
+    };
+    ASSERT_EQ(tree.size(), std::size(rows) + 9 + std::size(texts));
+    auto check = [](IRawElementProviderFragment* element, const ElementRow& row) {
         EXPECT_EQ(nameOf(element), row.name);
         EXPECT_EQ(intOf(element, UIA_ControlTypePropertyId), row.controlType);
         EXPECT_EQ(intOf(element, UIA_IsEnabledPropertyId), row.enabled);
         EXPECT_EQ(intOf(element, UIA_LiveSettingPropertyId), row.liveSetting);
-        Held<IToggleProvider> toggle = as<IToggleProvider>(element);
-        ToggleState state = ToggleState_Indeterminate;
-        if (toggle.p != nullptr) toggle->get_ToggleState(&state);
-        EXPECT_EQ(toggle.p != nullptr ? static_cast<int>(state) : -1, row.toggleState);
-        // Buttons invoke, choices toggle, nothing else has either.
+        Held<ISelectionItemProvider> item = as<ISelectionItemProvider>(element);
+        EXPECT_EQ(item.p != nullptr ? int{selected(element)} : -1, row.selected);
+        if (item.p != nullptr) {
+            EXPECT_EQ(intOf(element, UIA_SelectionItemIsSelectedPropertyId), row.selected);
+        }
+        // Buttons invoke, radio buttons are selected, groups hold a
+        // selection; nothing has a Toggle pattern.
         EXPECT_EQ(as<IInvokeProvider>(element).p != nullptr, row.controlType == UIA_ButtonControlTypeId);
+        EXPECT_EQ(as<ISelectionProvider>(element).p != nullptr, row.controlType == UIA_GroupControlTypeId);
+        IUnknown* toggle = nullptr;
+        Held<IRawElementProviderSimple> simple = as<IRawElementProviderSimple>(element);
+        simple->GetPatternProvider(UIA_TogglePatternId, &toggle);
+        EXPECT_EQ(toggle, nullptr);
         Held<IRawElementProviderFragment> parent;
         element->Navigate(NavigateDirection_Parent, &parent.p);
-        EXPECT_EQ(nameOf(parent.p), L"uia_provider_test");  // the root, named by the caption
+        EXPECT_EQ(nameOf(parent.p), row.parent);
+    };
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE(k);
+        check(tree[k].p, rows[k]);
     }
+    for (size_t k = 0; k < std::size(texts); ++k) {
+        SCOPED_TRACE(k);
+        check(tree[std::size(rows) + 9 + k].p, texts[k]);
+    }
+}
+
+// A row's group holds one choice at a time and keeps it; its radio buttons
+// answer as Windows' own do, and the one that becomes chosen says so.
+TEST_F(Provider, MakesEachRowOfChoicesAGroupOfRadioButtons) {
+    raiseEventsWith(recordEvent);
+    auto tree = treeOf(rootFragment().p);
+    IRawElementProviderFragment* group = named(tree, L"Difficulty");
+    IRawElementProviderFragment* easy = named(tree, L"Easy");
+    IRawElementProviderFragment* hard = named(tree, L"Hard");
+    ASSERT_NE(group, nullptr);
+    Held<ISelectionProvider> selection = as<ISelectionProvider>(group);
+    BOOL multiple = TRUE, required = FALSE;
+    EXPECT_EQ(selection->get_CanSelectMultiple(&multiple), S_OK);
+    EXPECT_EQ(selection->get_IsSelectionRequired(&required), S_OK);
+    EXPECT_FALSE(multiple);
+    EXPECT_TRUE(required);
+    EXPECT_EQ(selectionOf(group), std::vector<std::wstring>{L"Easy"});
+    for (IRawElementProviderFragment* choice : {easy, hard}) {
+        Held<ISelectionItemProvider> item = as<ISelectionItemProvider>(choice);
+        Held<IRawElementProviderSimple> container;
+        EXPECT_EQ(item->get_SelectionContainer(&container.p), S_OK);
+        EXPECT_EQ(nameOf(container.p), L"Difficulty");
+        // One is chosen at a time, and a chosen one stays until another is.
+        EXPECT_EQ(item->AddToSelection(), UIA_E_INVALIDOPERATION);
+        EXPECT_EQ(item->RemoveFromSelection(), UIA_E_INVALIDOPERATION);
+    }
+    EXPECT_TRUE(selected(easy));
+    // "1 of 2", "2 of 2".
+    EXPECT_EQ(intOf(easy, UIA_PositionInSetPropertyId) * 10 + intOf(easy, UIA_SizeOfSetPropertyId), 12);
+    EXPECT_EQ(intOf(hard, UIA_PositionInSetPropertyId) * 10 + intOf(hard, UIA_SizeOfSetPropertyId), 22);
+
+    // Hard chosen (by any input: the description says so).
+    // The selection events raised, by the name of their element.
+    auto selections = [] {
+        std::vector<std::wstring> names;
+        std::lock_guard<std::mutex> lock(eventsMutex);
+        for (const auto& event : events)
+            if (event.first == UIA_SelectionItem_ElementSelectedEventId) names.push_back(event.second);
+        return names;
+    };
+    const ScreenDescription hardChosen = probeScreen(true, CellEmpty);
+    describeScreen(&hardChosen);
+    EXPECT_TRUE(waitUntil([&] { return !selections().empty(); }));
+    EXPECT_EQ(selections(), std::vector<std::wstring>{L"Hard"});
+    EXPECT_TRUE(selected(hard));
+    EXPECT_FALSE(selected(easy));
+    EXPECT_EQ(selectionOf(group), std::vector<std::wstring>{L"Hard"});
+    raiseEventsWith(nullptr);
+    std::lock_guard<std::mutex> lock(eventsMutex);
+    events.clear();
 }
 
 TEST_F(Provider, MakesTheBoardAGridOfNamedDataItems) {
@@ -246,11 +360,14 @@ TEST_F(Provider, MakesTheBoardAGridOfNamedDataItems) {
 TEST_F(Provider, PlacesEachControlOverItsPictureInScreenPixels) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    auto children = childrenOf(rootFragment().p);
+    auto children = treeOf(rootFragment().p);
     struct Place {
         const wchar_t* name;
         int x, y, width, height;  // client pixels at scale 1
-    } places[] = {{L"Easy", 40, 60, 100, 40}, {L"Start", 400, 400, 100, 40}, {L"Board", 300, 60, 179, 179}};
+    } places[] = {{L"Easy", 40, 60, 100, 40},
+                  {L"Difficulty", 40, 60, 100, 90},  // its two choices
+                  {L"Start", 400, 400, 100, 40},
+                  {L"Board", 300, 60, 179, 179}};
     for (const Place& place : places) {
         SCOPED_TRACE(place.x);
         UiaRect rect{};
@@ -278,21 +395,19 @@ std::vector<InputMessage> clickMessages() {
     }
 }
 
-TEST_F(Provider, InvokingOrTogglingClicksTheControlsCentre) {
+TEST_F(Provider, InvokingOrSelectingClicksTheControlsCentre) {
     struct ClickRow {
         const wchar_t* name;
-        bool toggles;
+        bool selects;
         int x, y;  // the centre, game pixels
     } rows[] = {{L"Hard", true, 89, 129}, {L"Start", false, 449, 419}, {L"row 3, column 1, empty", false, 329, 209}};
     for (const ClickRow& row : rows) {
         SCOPED_TRACE(row.x);
-        auto children = childrenOf(rootFragment().p);
-        auto cells = childrenOf(named(children, L"Board"));
-        IRawElementProviderFragment* element = named(children, row.name);
-        if (element == nullptr) element = named(cells, row.name);
+        auto tree = treeOf(rootFragment().p);
+        IRawElementProviderFragment* element = named(tree, row.name);
         ASSERT_NE(element, nullptr);
         HRESULT done = E_FAIL;
-        if (row.toggles) done = as<IToggleProvider>(element)->Toggle();
+        if (row.selects) done = as<ISelectionItemProvider>(element)->Select();
         else done = as<IInvokeProvider>(element)->Invoke();
         EXPECT_EQ(done, S_OK);
         const std::vector<InputMessage> got = clickMessages();
@@ -307,17 +422,16 @@ TEST_F(Provider, InvokingOrTogglingClicksTheControlsCentre) {
     }
     // A control that a click would not press says so, and nothing is sent.
     auto children = childrenOf(rootFragment().p);
-    EXPECT_EQ(as<IInvokeProvider>(named(children, L"Next game"))->Invoke(), static_cast<HRESULT>(0x80040200L));
+    EXPECT_EQ(as<IInvokeProvider>(named(children, L"Next game"))->Invoke(), UIA_E_ELEMENTNOTENABLED);
 }
 
 TEST_F(Provider, UpdatesItsElementsInPlaceAndLetsGoOfThoseOfAnotherScreen) {
-    auto children = childrenOf(rootFragment().p);
+    auto children = treeOf(rootFragment().p);
     IRawElementProviderFragment* hard = named(children, L"Hard");
+    IRawElementProviderFragment* group = named(children, L"Difficulty");
     auto cells = childrenOf(named(children, L"Board"));
-    show(probeScreen(true, CellCross), L"Easy", L"row 2, column 2, cross");
-    ToggleState state = ToggleState_Off;
-    as<IToggleProvider>(hard)->get_ToggleState(&state);
-    EXPECT_EQ(state, ToggleState_On);
+    show(probeScreen(true, CellCross), L"row 2, column 2, cross");
+    EXPECT_TRUE(selected(hard));
     EXPECT_EQ(nameOf(cells[4].p), L"row 2, column 2, cross");
 
     ScreenDescription other;
@@ -328,14 +442,30 @@ TEST_F(Provider, UpdatesItsElementsInPlaceAndLetsGoOfThoseOfAnotherScreen) {
     VariantInit(&gone);
     EXPECT_EQ(as<IRawElementProviderSimple>(hard)->GetPropertyValue(UIA_NamePropertyId, &gone),
               UIA_E_ELEMENTNOTAVAILABLE);
-    EXPECT_EQ(as<IToggleProvider>(hard)->Toggle(), UIA_E_ELEMENTNOTAVAILABLE);
+    // Nothing of the gone screen's choices and rows acts or answers.
+    Held<ISelectionItemProvider> item = as<ISelectionItemProvider>(hard);
+    Held<ISelectionProvider> row = as<ISelectionProvider>(group);
+    BOOL answer = FALSE;
+    SAFEARRAY* selection = nullptr;
+    IRawElementProviderSimple* container = nullptr;
+    const HRESULT calls[] = {item->Select(),
+                             item->AddToSelection(),
+                             item->RemoveFromSelection(),
+                             item->get_IsSelected(&answer),
+                             item->get_SelectionContainer(&container),
+                             row->GetSelection(&selection),
+                             row->get_CanSelectMultiple(&answer),
+                             row->get_IsSelectionRequired(&answer)};
+    for (size_t k = 0; k < std::size(calls); ++k) EXPECT_EQ(calls[k], UIA_E_ELEMENTNOTAVAILABLE) << "call " << k;
+    EXPECT_EQ(selection, nullptr);
+    EXPECT_EQ(container, nullptr);
 }
 
 // The keyboard's focus and UI Automation's are one: a client's SetFocus moves
 // it (HasKeyboardFocus, the root's GetFocus), a Tab taken by the game moves it
 // on, and an element of a screen that has gone cannot take it.
 TEST_F(Provider, FollowsTheKeyboardsFocusAndGivesItToAClient) {
-    auto children = childrenOf(rootFragment().p);
+    auto children = treeOf(rootFragment().p);
     IRawElementProviderFragment* hard = named(children, L"Hard");
     IRawElementProviderFragment* start = named(children, L"Start");
     ASSERT_NE(hard, nullptr);
@@ -412,6 +542,23 @@ TEST_F(Provider, AnnouncesThroughThePoliteLiveTextWhereThereIsNone) {
     }));
     auto children = childrenOf(rootFragment().p);
     EXPECT_EQ(intOf(children.back().p, UIA_LiveSettingPropertyId), Polite);
+}
+
+// A window thread held in a call of UI Automation's cannot keep the program:
+// closeWindow ends it at once with status 0. Here the window thread is held
+// at the tree's lock in a WM_GETOBJECT, as behind a provider call that never
+// returns; the program is a child process of the test's (a death test).
+TEST(Closing, EndsTheProgramWhenTheWindowThreadIsHeld) {
+    EXPECT_EXIT(
+        {
+            std::lock_guard<std::mutex> hold(uia::treeMutex);
+            // Taken before closeWindow's own message, so the thread never reaches it.
+            PostMessageW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId));
+            closeWindow();
+            std::fprintf(stderr, "closeWindow returned\n");
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace
