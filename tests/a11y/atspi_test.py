@@ -264,6 +264,9 @@ def run_probe(path):
         probe.end(1)
         return
     probe_tree_and_places(probe, 1)
+    # The clicks' messages come after the window's first line, which its reader may not have
+    # read yet when the probe is on the bus.
+    check("the probe's window is open", wait_for(lambda: "open" in probe.lines, 10), probe.lines[:3])
     probe_actions(probe, events)
     probe_focus(probe, events)
     window = subprocess.run(["xdotool", "search", "--name", "^window_probe$"], capture_output=True,
@@ -274,7 +277,10 @@ def run_probe(path):
     got = messages_after(probe, mark, 1)
     check("a key after a click by action carries the click's place, as after a mouse click",
           [line.split()[:3] for line in got] == [["100", "449", "419"]], got)
-    subprocess.run(["xdotool", "key", "--window", window, "Escape"], capture_output=True, check=False)
+    # Through the focus, not sent to the window: the probe closes its window at the press, and
+    # xdotool, sending the release to a window that is gone, dies of BadWindow; X then holds
+    # Escape down, and SDL in the next probe, told of it as its window takes the focus, ends it.
+    press_key(window, "Escape")
     status = probe.end()
     check("Escape still closes the window and ends with status 0, nothing on stderr",
           status == 0 and probe.lines[-1:] == ["closed"] and probe.errors == [], (status, probe.errors))
@@ -282,9 +288,8 @@ def run_probe(path):
     if check("at scale 2 too: the probe's application is on the bus", scaled.app is not None,
              (scaled.process.poll(), scaled.lines[:3], scaled.errors[-5:])):
         probe_tree_and_places(scaled, 2)
-        # The clicks' messages come after the window's first line, which its reader may not
-        # have read yet.
-        wait_for(lambda: "open" in scaled.lines, 10)
+        check("at scale 2: the probe's window is open", wait_for(lambda: "open" in scaled.lines, 10),
+              scaled.lines[:3])
         mark = len(scaled.lines)
         click(child_named(scaled.frame(), "Hard"))
         got = messages_after(scaled, mark, 3)
@@ -308,9 +313,10 @@ def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout
 
 
-def press_key(window, key):
+def press_key(window, key, action="key"):
+    """The key pressed and released; with action "keydown" or "keyup", only that half."""
     xdotool("windowfocus", "--sync", window)
-    xdotool("key", key)
+    xdotool(action, key)
 
 
 def board_of(frame):
@@ -347,6 +353,29 @@ def said(events):
 def wait_heard(events, text, seconds=3):
     """Whether text was said through both ways, within seconds."""
     return wait_for(lambda: all(any(text in line for line in way) for way in said(events)), seconds)
+
+
+def wait_heard_last(events, text, seconds=3):
+    """Whether text was said through both ways at the end of what was said at once, within
+    seconds: what came after it was not joined to it."""
+    return wait_for(lambda: all(any(line.endswith(text) for line in way) for way in said(events)), seconds)
+
+
+def begin(window, events, what):
+    """The first key: its press brings the welcome, and its release, a message for the setup
+    screen (queued until the welcome's second is over), the setup screen. The release waits
+    until the welcome's words were said on their own; sent at once, on a busy machine the
+    setup screen's words may come before the accessibility thread has said the welcome's,
+    and the two are said as one."""
+    press_key(window, "space", "keydown")
+    if not check(f"{what}: a key's press shows the welcome, and says so on its own",
+                 wait_heard_last(events, "Press any key to go on."), said(events)):
+        return False
+    if pace:
+        pump(pace)
+    press_key(window, "space", "keyup")
+    return check(f"{what}: its release brings the setup screen's invitation",
+                 wait_heard(events, "Pick one option in each row, then press Start."), said(events))
 
 
 # Seconds to let pass before each action: Orca drops what it has not yet said of a
@@ -429,13 +458,7 @@ def run_game(path):
     check("the black window: a frame named after the program, and its invitation said",
           describe(frame)[:2] == ("frame", "noughts") and
           wait_heard(events, "Press any key to begin."), said(events))
-    press_key(window, "space")
-    check("a key shows the welcome, and says so", wait_heard(events, "Press any key to go on."),
-          said(events))
-    time.sleep(1.1)
-    press_key(window, "space")
-    check("the next key brings the setup screen's invitation",
-          wait_heard(events, "Pick one option in each row, then press Start."), said(events))
+    begin(window, events, "the game")
     expected = [("push button", "Close", False), ("radio button", "Easy", False),
                 ("radio button", "Hard", False), ("radio button", "You", False),
                 ("radio button", "Computer", False), ("radio button", "Nought", False),
@@ -608,23 +631,14 @@ def run_orca(path):
             return
         frame = game.frame()
         window = game.window = xdotool("search", "--name", "^noughts$").split()[0]
-        # Each key waits until the words before it were said: a key pressed while the
-        # accessibility thread is behind brings the next screen's words into the same
-        # notification, as the program joins what comes together.
+        # Each key waits until the words before it were said: what the program has not yet
+        # said when the next screen's words come is said with them as one.
         if not check("Orca's run: the black window's invitation is said",
                      wait_heard(events, "Press any key to begin."), said(events)):
             game.end(1)
             return
         pump(pace)
-        press_key(window, "space")
-        if not check("Orca's run: the welcome's invitation is said",
-                     wait_heard(events, "Press any key to go on."), said(events)):
-            game.end(1)
-            return
-        pump(1.1)
-        press_key(window, "space")
-        if not check("Orca's run: the setup screen's invitation is said",
-                     wait_heard(events, "Pick one option in each row, then press Start."), said(events)):
+        if not begin(window, events, "Orca's run"):
             game.end(1)
             return
         choose(frame, events, ["Easy", "You", "Nought"])
