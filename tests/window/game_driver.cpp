@@ -37,7 +37,9 @@ void DrivenGame::expectExitWithStatusZero(int timeoutMs, const std::string& afte
 }
 
 void DrivenGame::expectNoContextSwitches() {
-    sleepFor(500);  // pending presents finish
+    // The caller has seen its last input's answer on screen; this is the
+    // threads' time to go back to their waits after that present.
+    sleepFor(500);
     const long before = program.contextSwitches();
     ASSERT_GE(before, 0);
     sleepFor(3000);
