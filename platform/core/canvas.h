@@ -72,8 +72,8 @@ struct Canvas {
 
 // The most pixels of one rectangle held, and of all of them together; a
 // larger rectangle is added to changed at once, as on a canvas that does not
-// settle. Holding and comparing this many costs about as much as copying
-// them to the screen once more.
+// settle. Outlines, tallies and glyphs fit; a cell's fill, which does change
+// when drawn, would cost the game thread a copy and a comparison for nothing.
 constexpr int kHeldRectPixels = 2048;
 constexpr size_t kHeldPixels = 16384;
 
