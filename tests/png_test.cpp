@@ -425,6 +425,40 @@ TEST(DecodePng, SidesUpToTheLimitLoad) {
     }
 }
 
+// Pixel data deflated as far as zlib goes, near deflate's utmost 1032 to 1,
+// loads at every depth: a file is refused for too little data only when its
+// data could not hold the pixels.
+TEST(DecodePng, PixelDataAtDeflatesUtmostRatioLoads) {
+    const struct {
+        uint8_t colourType, depth;
+    } kinds[] = {{Grey, 1}, {Grey, 8}, {Palette, 1}, {Rgba, 16}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE("colour type " + std::to_string(kind.colourType) + ", depth " +
+                     std::to_string(kind.depth));
+        PngParts parts;
+        parts.width = kMaxPictureSide;
+        parts.height = 64;
+        parts.colourType = kind.colourType;
+        parts.depth = kind.depth;
+        const size_t stride = rowBytes(parts);
+        const Bytes filtered(parts.height * (1 + stride), 0);  // filter None, all zeros
+        Bytes idat(compressBound(filtered.size()));
+        uLongf length = idat.size();
+        ASSERT_EQ(compress2(idat.data(), &length, filtered.data(), filtered.size(), 9), Z_OK);
+        idat.resize(length);
+        ASSERT_GT(filtered.size() / idat.size(), 700u) << "not deflated near the utmost";
+        Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        putChunk(png, "IHDR", headerBody(parts.width, parts.height, parts.depth, parts.colourType));
+        if (kind.colourType == Palette) putChunk(png, "PLTE", {0x40, 0x40, 0x40});
+        putChunk(png, "IDAT", idat);
+        putChunk(png, "IEND", {});
+        Canvas image;
+        ASSERT_TRUE(decodePng(png.data(), png.size(), image));
+        EXPECT_EQ(image.width, static_cast<int>(parts.width));
+        EXPECT_EQ(image.height, static_cast<int>(parts.height));
+    }
+}
+
 // --- Bad input ----------------------------------------------------------
 
 struct BadCase {
@@ -504,6 +538,9 @@ std::vector<BadCase> badCases() {
         cases.push_back({"chunk after the image longer than the file", writePng(overrun)});
     }
     cases.push_back({"header claims 16000 x 16000", oversizedPng(16000, 16000)});
+    // Refused without the picture's 256 MiB ever being allocated and cleared.
+    cases.push_back({"header claims 8192 x 8192, data holds one row",
+                     oversizedPng(kMaxPictureSide, kMaxPictureSide)});
     for (const auto& size : {std::pair<uint32_t, uint32_t>{kMaxPictureSide + 1, 1}, {1, kMaxPictureSide + 1}}) {
         PngParts wide;
         wide.width = size.first;

@@ -264,6 +264,9 @@ def run_probe(path):
         probe.end(1)
         return
     probe_tree_and_places(probe, 1)
+    # The clicks' messages come after the window's first line, which its reader may not have
+    # read yet when the probe is on the bus.
+    check("the probe's window is open", wait_for(lambda: "open" in probe.lines, 10), probe.lines[:3])
     probe_actions(probe, events)
     probe_focus(probe, events)
     window = subprocess.run(["xdotool", "search", "--name", "^window_probe$"], capture_output=True,
@@ -274,7 +277,10 @@ def run_probe(path):
     got = messages_after(probe, mark, 1)
     check("a key after a click by action carries the click's place, as after a mouse click",
           [line.split()[:3] for line in got] == [["100", "449", "419"]], got)
-    subprocess.run(["xdotool", "key", "--window", window, "Escape"], capture_output=True, check=False)
+    # Through the focus, not sent to the window: the probe closes its window at the press, and
+    # xdotool, sending the release to a window that is gone, dies of BadWindow; X then holds
+    # Escape down, and SDL in the next probe, told of it as its window takes the focus, ends it.
+    press_key(window, "Escape")
     status = probe.end()
     check("Escape still closes the window and ends with status 0, nothing on stderr",
           status == 0 and probe.lines[-1:] == ["closed"] and probe.errors == [], (status, probe.errors))
@@ -282,9 +288,8 @@ def run_probe(path):
     if check("at scale 2 too: the probe's application is on the bus", scaled.app is not None,
              (scaled.process.poll(), scaled.lines[:3], scaled.errors[-5:])):
         probe_tree_and_places(scaled, 2)
-        # The clicks' messages come after the window's first line, which its reader may not
-        # have read yet.
-        wait_for(lambda: "open" in scaled.lines, 10)
+        check("at scale 2: the probe's window is open", wait_for(lambda: "open" in scaled.lines, 10),
+              scaled.lines[:3])
         mark = len(scaled.lines)
         click(child_named(scaled.frame(), "Hard"))
         got = messages_after(scaled, mark, 3)
@@ -308,9 +313,10 @@ def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], capture_output=True, text=True).stdout
 
 
-def press_key(window, key):
+def press_key(window, key, action="key"):
+    """The key pressed and released; with action "keydown" or "keyup", only that half."""
     xdotool("windowfocus", "--sync", window)
-    xdotool("key", key)
+    xdotool(action, key)
 
 
 def board_of(frame):
@@ -347,6 +353,27 @@ def said(events):
 def wait_heard(events, text, seconds=3):
     """Whether text was said through both ways, within seconds."""
     return wait_for(lambda: all(any(text in line for line in way) for way in said(events)), seconds)
+
+
+def wait_heard_last(events, text, seconds=3):
+    """Whether text was said through both ways at the end of what was said at once, within
+    seconds: what came after it was not joined to it."""
+    return wait_for(lambda: all(any(line.endswith(text) for line in way) for way in said(events)), seconds)
+
+
+def begin(window, events, what):
+    """The first key: its press brings the welcome, and its release, a message for the setup
+    screen (queued until the welcome's second is over), the setup screen. The release waits
+    until the welcome's words were said on their own; sent at once, on a busy machine the
+    setup screen's words may come before the accessibility thread has said the welcome's,
+    and the two are said as one."""
+    press_key(window, "space", "keydown")
+    if not check(f"{what}: a key's press shows the welcome, and says so on its own",
+                 wait_heard_last(events, "Press any key to go on."), said(events)):
+        return False
+    press_key(window, "space", "keyup")
+    return check(f"{what}: its release brings the setup screen's invitation",
+                 wait_heard(events, "Pick one option in each row, then press Start."), said(events))
 
 
 def act(control, events):
@@ -422,13 +449,7 @@ def run_game(path):
     check("the black window: a frame named after the program, and its invitation said",
           describe(frame)[:2] == ("frame", "noughts") and
           wait_heard(events, "Press any key to begin."), said(events))
-    press_key(window, "space")
-    check("a key shows the welcome, and says so", wait_heard(events, "Press any key to go on."),
-          said(events))
-    time.sleep(1.1)
-    press_key(window, "space")
-    check("the next key brings the setup screen's invitation",
-          wait_heard(events, "Pick one option in each row, then press Start."), said(events))
+    begin(window, events, "the game")
     expected = [("push button", "Close", False), ("radio button", "Easy", False),
                 ("radio button", "Hard", False), ("radio button", "You", False),
                 ("radio button", "Computer", False), ("radio button", "Nought", False),
@@ -566,6 +587,10 @@ class OrcaSpeech:
     def set_mark(self):
         self.mark = len(self.words())
 
+    def wait_last(self, text, seconds=10):
+        """Waits until Orca has said a line that ends with text since the mark."""
+        return wait_for(lambda: any(line.endswith(text) for line in self.since_mark()), seconds)
+
     def wait(self, *texts, seconds=10):
         """Waits until Orca has said each of texts, in order, since the mark; the lines said
         since the mark if so, else None."""
@@ -668,11 +693,11 @@ def run_orca(path):
         subprocess.run(["rm", "-rf", work], check=False)
 
 
-def keys(window, speech, *names):
+def keys(window, speech, *names, action="key"):
     """Sends keys to the window (xdotool's 12 ms between them), Orca's words counted from here."""
     speech.set_mark()
     xdotool("windowfocus", "--sync", window)
-    xdotool("key", *names)
+    xdotool(action, *names)
 
 
 def orca_keyboard_games(game, window, speech):
@@ -683,12 +708,14 @@ def orca_keyboard_games(game, window, speech):
                  speech.wait("noughts frame.", "notification Noughts & Crosses. Press any key to begin."),
                  speech.since_mark()):
         return False
-    keys(window, speech, "space")
-    if not check("Orca: a key, and the welcome's invitation is said",
-                 speech.wait("Press any key to go on."), speech.since_mark()):
+    # The first key's press brings the welcome, its release the setup screen (see begin): the
+    # release waits until Orca has said the welcome's words on their own.
+    keys(window, speech, "space", action="keydown")
+    if not check("Orca: a key's press, and the welcome's invitation is said on its own",
+                 speech.wait_last("Press any key to go on."), speech.since_mark()):
         return False
-    keys(window, speech, "space")
-    if not check("Orca: the next key, and the setup screen's invitation is said",
+    keys(window, speech, "space", action="keyup")
+    if not check("Orca: its release, and the setup screen's invitation is said",
                  speech.wait("notification Pick one option in each row, then press Start."),
                  speech.since_mark()):
         return False

@@ -311,11 +311,13 @@ TEST_F(Backend, RepeatsAHeldKeyAsKeyDownsWithPreviousDownSet) {
     XKeyboardControl control;
     control.auto_repeat_mode = AutoRepeatModeOn;
     XChangeKeyboardControl(server.display(), KBAutoRepeatMode, &control);
+    // Held until two repeats have come, however long X's delay and the
+    // machine take; then released.
     server.key(XK_a, true);
-    sleepFor(1200);
-    server.key(XK_a, false);
     std::vector<Message> got;
     Message m;
+    while (got.size() < 3 && next(m)) got.push_back(m);
+    server.key(XK_a, false);
     while (next(m)) {
         got.push_back(m);
         if (m.kind == kKeyUp) break;
@@ -334,7 +336,7 @@ TEST_F(Backend, GivesEveryMotionItsOwnMessage) {
     constexpr int kMotions = 150;
     for (int i = 1; i <= kMotions; ++i) {
         server.movePointer(window, 100 + i, 200 + i / 2);
-        sleepFor(1);
+        sleepFor(1);  // a quick mouse's pace, not a wait for anything
     }
     for (int i = 1; i <= kMotions; ++i) {
         Message m;
@@ -379,7 +381,7 @@ TEST_F(Backend, PresentsNothingInsideABatchAndAllAtItsEnd) {
     server.tap(XK_b);
     ASSERT_TRUE(probe.waitForLine("batch", kLineMs));
     EXPECT_EQ(centre(), red);
-    sleepFor(300);
+    sleepFor(300);  // time in which nothing may show
     EXPECT_EQ(centre(), red) << "a present inside the batch";
     server.tap(XK_e);
     ASSERT_TRUE(probe.waitForLine("ended", kLineMs));

@@ -247,7 +247,8 @@ protected:
                << readBoard(latest) << "; screenshot in " << keepFailure(latest);
     }
     // Holds for a screenshot taken after the program has had time for the
-    // messages sent so far.
+    // messages sent so far: a check that nothing changes, so its pause stays
+    // a length of time.
     ::testing::AssertionResult stillShows(const std::string& what,
                                           const std::function<bool(const Picture&)>& holds) {
         sleepFor(kSettleMs);

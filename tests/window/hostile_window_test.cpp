@@ -301,7 +301,7 @@ protected:
             ASSERT_TRUE(waitFor([&](const Picture& s) { return model.matches(s); }))
                 << "the welcome picture did not show; screenshot in " << keep(shot, "welcome");
         } else {
-            sleepFor(300);
+            sleepFor(300);  // time in which nothing may be drawn
             shot = server.screenshot(window);
             ASSERT_TRUE(shot.allBlack()) << "drawn without a welcome picture; screenshot in "
                                          << keep(shot, "welcome");
@@ -559,7 +559,7 @@ protected:
             click(kStart.centre());
             ASSERT_TRUE(waitFor([&](const Picture& s) { return model.matches(s); }))
                 << "the game picture did not show; screenshot in " << keep(shot, "close-entry");
-            sleepFor(200);
+            sleepFor(200);  // time in which the computer may not move
             shot = server.screenshot(window);
             ASSERT_EQ(countMarks(shot, Mark::cross), 0)
                 << "the computer moved unasked; screenshot in " << keep(shot, "close-entry");

@@ -141,7 +141,8 @@ TEST_F(DoubledScreens, ShowEachPixelAsATwoByTwoBlockAndTakeClicksAtDoubledPositi
     ASSERT_NO_FATAL_FAILURE(expectSameScreen("black"));
     move(100, 100);
     ASSERT_NO_FATAL_FAILURE(expectSameScreen("welcome"));
-    sleepFor(1100);
+    // During the welcome's second this motion waits in the queue; the setup
+    // screen it brings is what is waited for.
     move(kEasy.centreX(), kEasy.centreY());
     ASSERT_NO_FATAL_FAILURE(expectSameScreen("setup-hover"));
     click(kEasy);

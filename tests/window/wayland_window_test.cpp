@@ -164,13 +164,15 @@ protected:
         }
         FAIL() << "weston draws its pointer nowhere it is sent";
     }
-    // The pointer at a game position in the game's window; weston tells a
-    // window of the pointer's entry, and SDL makes a motion of the next move.
-    // Waits until weston has drawn its pointer out of the corner.
+    // The pointer at a game position in the game's window, in one move from
+    // the corner: weston's entry carries the position, and SDL makes one
+    // motion of it, so each call is one message to the game (a second move
+    // would queue a second, and that one would end the welcome picture as
+    // its second runs out). Waits until weston has drawn its pointer out of
+    // the corner.
     void moveTo(int x, int y) {
-        for (int step : {1, 0})
-            server.movePointer(output, client.left + (x - step) * scale + scale / 2,
-                               client.top + y * scale + scale / 2);
+        server.movePointer(output, client.left + x * scale + scale / 2,
+                           client.top + y * scale + scale / 2);
         ASSERT_TRUE(waitUntil(kScreenMs, [&] { return cornerIsBare(); }))
             << "weston still draws its pointer in the corner";
     }
@@ -269,7 +271,8 @@ TEST_P(NativeWayland, OpensItsDecoratedWindowAtTheOutputsScaleAndPlays) {
     EXPECT_EQ(server.findWindow("noughts", 0), 0u) << "the game opened an X11 window";
 
     // The first motion brings the welcome picture, each pixel a block. It
-    // stays until the next input, however long the shots take.
+    // stays until the next input, however long the shots take: weston's
+    // leave as the pointer goes back to the corner is no message.
     Picture welcome, game;
     ASSERT_TRUE(readPng(kSourceDir + "/source/wel.png", welcome));
     ASSERT_NO_FATAL_FAILURE(waitUntilWestonTakesMoves());

@@ -56,13 +56,22 @@ TEST_F(GameWindow, OpensAFixedSizeWindowThatStaysBlackUntilTheFirstInput) {
     EXPECT_EQ(minHeight, 468);
     EXPECT_EQ(maxHeight, 468);
 
-    sleepFor(500);
+    sleepFor(500);  // time in which nothing may be drawn
     const Picture shot = server.screenshot(window);
     ASSERT_EQ(shot.width, 574);
     EXPECT_TRUE(shot.allBlack()) << "screenshot in " << keep(shot, "before-input");
 }
 
 TEST_F(GameWindow, FirstMotionShowsTheWelcomePicture) { showWelcome(); }
+
+// An X server that shares no memory with the program (a remote one) gets the
+// pixels through SDL's window surface instead of the backend's own image.
+class WithoutSharedMemory : public GameWindow {
+protected:
+    void SetUp() override { launch(kProgram, kSourceDir, {}, {"-extension", "MIT-SHM"}); }
+};
+
+TEST_F(WithoutSharedMemory, FirstMotionShowsTheWelcomePicture) { showWelcome(); }
 
 // What a task switcher reads: _NET_WM_ICON as xprop shows it, and its pixels
 // those of the menu icon (compared over black, as readPng gives them).
@@ -147,7 +156,16 @@ class CloseBox : public GameWindow, public ::testing::WithParamInterface<CloseCa
 TEST_P(CloseBox, EndsTheProgramAtOnceWithStatusZero) {
     const Moment moment = GetParam().moment;
     if (moment != Moment::beforeInput) showWelcome();
-    if (moment == Moment::onSetupScreen) sleepFor(kWelcomeMs + 500);
+    if (moment == Moment::onSetupScreen) {
+        // The pause is over once the next motion has brought the setup screen.
+        Picture setup, shot;
+        ASSERT_TRUE(readPng(kSourceDir + "/source/mode.png", setup));
+        server.movePointer(window, 20, 20);
+        ASSERT_TRUE(waitUntil(kScreenMs, [&] {
+            shot = server.screenshot(window);
+            return matchesOnGrid(shot, setup);
+        })) << "the setup screen did not show; screenshot in " << keep(shot, "close-setup");
+    }
     const auto closedAt = Clock::now();
     server.sendCloseRequest(window);
     ASSERT_NO_FATAL_FAILURE(expectExitWithStatusZero(1000, "the close request"));
@@ -187,7 +205,11 @@ TEST_P(Idle, MakesNoContextSwitches) {
         if (wait != Wait::setupScreen) {
             ASSERT_NO_FATAL_FAILURE(
                 expectReached(startGame(*player, pictures, {layout::kEasy, layout::kYouFirst, layout::kCircle})));
-            player->moveTo(layout::kCells[0].centreX(), layout::kCells[0].centreY());  // cell 0 highlighted
+            player->moveTo(layout::kCells[0].centreX(), layout::kCells[0].centreY());
+            ASSERT_TRUE(player->waitFor([](const Picture& shot) {
+                const layout::Rect h = layout::highlightOf(0);
+                return shot.at(h.centreX(), h.centreY()) == layout::kGrey;
+            })) << "cell 0 is not highlighted; screenshot in " << keep(player->shot, "idle-highlight");
         }
         if (wait == Wait::gameOverWait) {
             ASSERT_NO_FATAL_FAILURE(expectReached(playToGameOver(*player)));
