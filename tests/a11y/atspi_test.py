@@ -457,7 +457,8 @@ def run_game(path):
     names = wait_for(lambda: setup_names(frame) == expected and setup_names(frame), 2) or setup_names(frame)
     check("setup: the controls by name, none checked", names == expected, names)
     # Each row's options: radio buttons in a panel named by the row, "1 of 2" and "2 of 2"
-    # both by their place in it and by their group (member-of, listed last to first as GTK does).
+    # by their place in it, by their group (member-of, listed last to first as GTK does) and by
+    # their attributes.
     for row, options in (("Difficulty", ["Easy", "Hard"]), ("First move", ["You", "Computer"]),
                          ("Your mark", ["Nought", "Cross"])):
         for position, name in enumerate(options, 1):
@@ -465,11 +466,13 @@ def run_game(path):
             panel = control.parent
             groups = [r for r in control.getRelationSet() if r.getRelationType() == pyatspi.RELATION_MEMBER_OF]
             members = [groups[0].getTarget(k).name for k in range(groups[0].getNTargets())] if groups else []
+            attributes = sorted(a for a in control.getAttributes() if a.split(":")[0] in ("posinset", "setsize"))
             check(f"setup: {name} is radio button {position} of 2 of the row \"{row}\"",
                   panel.getRoleName() == "panel" and panel.name == row and
                   [child.name for child in children(panel)] == options and
-                  control.getIndexInParent() == position - 1 and members == options[::-1],
-                  (panel.getRoleName(), panel.name, control.getIndexInParent(), members))
+                  control.getIndexInParent() == position - 1 and members == options[::-1] and
+                  attributes == [f"posinset:{position}", "setsize:2"],
+                  (panel.getRoleName(), panel.name, control.getIndexInParent(), members, attributes))
     start = child_named(frame, "Start")
     check("setup: Start is not enabled before every row has a choice",
           not start.getState().contains(pyatspi.STATE_ENABLED))
