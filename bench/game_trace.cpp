@@ -3,16 +3,18 @@
 // The file named by NOUGHTS_TRACE gets one line per event, times in
 // nanoseconds of CLOCK_MONOTONIC (std::chrono::steady_clock on Linux):
 //   P start end  a present of the whole window: from the window thread's
-//                SDL_GetWindowSurface to the return of SDL_UpdateWindowSurface,
-//                which on X11 waits (XSync) until the server has copied the
-//                pixels;
-//   Q start end  a present of some rectangles: the same, to the return of
-//                SDL_UpdateWindowSurfaceRects;
+//                start of the present (noughtsPresentBegins) to the return of
+//                the call that hands the pixels to the display
+//                (noughtsPresentEnds): on X11 the shared-memory put, flushed
+//                to the server, or SDL_UpdateWindowSurface elsewhere;
+//   Q start end  a present of some rectangles: the same;
 //   A count pixels  the rectangles of that present: how many, and their
 //                pixels together;
 //   R time       an open of a path ending in "mode.png": the setup screen
 //                reads its picture once per message.
-// Without NOUGHTS_TRACE nothing is written. The calls are passed on unchanged.
+// Without NOUGHTS_TRACE nothing is written. The SDL2 backend calls the two
+// present functions when they are defined (weak symbols); open is passed on
+// unchanged.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -66,27 +68,18 @@ thread_local long long presentStart = 0;
 
 }  // namespace
 
-extern "C" SDL_Surface* SDL_GetWindowSurface(SDL_Window* window) {
-    static const auto real = next<SDL_Surface* (*)(SDL_Window*)>("SDL_GetWindowSurface");
-    presentStart = nowNs();
-    return real(window);
-}
+extern "C" void noughtsPresentBegins() { presentStart = nowNs(); }
 
-extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
-    static const auto real = next<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
-    const int result = real(window);
-    trace('P', presentStart, nowNs());
-    return result;
-}
-
-extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
-    static const auto real = next<int (*)(SDL_Window*, const SDL_Rect*, int)>("SDL_UpdateWindowSurfaceRects");
-    const int result = real(window, rects, count);
-    trace('Q', presentStart, nowNs());
+extern "C" void noughtsPresentEnds(const SDL_Rect* rects, int count) {
+    const long long end = nowNs();
+    if (count == 0) {
+        trace('P', presentStart, end);
+        return;
+    }
+    trace('Q', presentStart, end);
     long long pixels = 0;
     for (int i = 0; i < count; ++i) pixels += static_cast<long long>(rects[i].w) * rects[i].h;
     trace('A', count, pixels);
-    return result;
 }
 
 // The loader opens the picture with open(2); the mode argument is there only with O_CREAT.

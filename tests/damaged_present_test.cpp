@@ -118,12 +118,16 @@ std::string drawSomething(std::mt19937& random, IMAGE& image) {
 // thread makes them (inside a batch the kept picture, if any), and areas a
 // backend marks: after every present the screen, made only of the changed
 // rectangles, equals the whole picture.
-TEST(DamagedPresents, ShowWhatAWholeCopyShows) {
+// Both with and without small figures settled (Canvas::settles).
+class DamagedPresents : public testing::TestWithParam<bool> {};
+
+TEST_P(DamagedPresents, ShowWhatAWholeCopyShows) {
     const unsigned seed = std::random_device{}();
     std::printf("seed %u\n", seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     resetPresents(kWidth, kHeight);
+    windowCanvas().settles = GetParam();
     setWorkingTarget(nullptr);
     Screen screen;
     IMAGE image;
@@ -157,6 +161,77 @@ TEST(DamagedPresents, ShowWhatAWholeCopyShows) {
     EXPECT_GT(screen.presents, 100);
     // Far fewer pixels than a whole copy each time.
     EXPECT_LT(screen.copied, static_cast<int64_t>(screen.presents) * kWidth * kHeight / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settling, DamagedPresents, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Settled" : "AsTouched"; });
+
+// The box around everything a picture says changed; empty when nothing did.
+CanvasRect changedBox(const Picture& picture) {
+    CanvasRect box{0, 0, 0, 0};
+    for (int i = 0; i < picture.changed.count; ++i) {
+        const CanvasRect& r = picture.changed.rects[i];
+        box = box.right == 0 ? r
+                             : CanvasRect{std::min(box.left, r.left), std::min(box.top, r.top),
+                                          std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+    }
+    return box;
+}
+
+// A tally as the game screen draws it: its box erased, then its figure.
+void drawTally() {
+    setFillColor(rgb(0, 0, 0));
+    fillRectangle(100, 100, 140, 120);
+    setTextColor(rgb(255, 255, 255));
+    setBackgroundMode(TRANSPARENT);
+    setTextStyle(16, 0, L"SimSun");
+    drawTextInRect(L"3", 100, 100, 141, 121, DT_CENTER | DT_VCENTER);
+}
+
+// A small figure drawn again as it was changes nothing on the window, even
+// when a batch first erases it; one that changes adds the box of the pixels
+// it changed, not of all it touched.
+TEST(SettledChanges, SmallFiguresDrawnAgainAsTheyWereChangeNothing) {
+    struct Case {
+        const char* name;
+        void (*before)();
+        void (*again)();
+        bool inBatch;
+        CanvasRect changed;  // {0, 0, 0, 0}: nothing
+    };
+    static const Case kCases[] = {
+        {"an outline in its own colour", [] { setLineColor(rgb(255, 0, 0)); rectangleOutline(10, 10, 60, 40); },
+         [] { rectangleOutline(10, 10, 60, 40); }, false, {0, 0, 0, 0}},
+        {"an outline in a new colour", [] { setLineColor(rgb(255, 0, 0)); rectangleOutline(10, 10, 60, 40); },
+         [] { setLineColor(rgb(0, 0, 255)); rectangleOutline(10, 10, 60, 40); }, false, {10, 10, 61, 41}},
+        {"a tally erased and written again in one batch", drawTally, drawTally, true,
+         {0, 0, 0, 0}},
+        {"a fill of which only a corner differs",
+         [] { setFillColor(rgb(0, 128, 0)); fillRectangle(200, 200, 239, 239); setFillColor(rgb(9, 9, 9));
+              fillRectangle(230, 230, 239, 239); },
+         [] { setFillColor(rgb(0, 128, 0)); fillRectangle(200, 200, 239, 239); }, false, {230, 230, 240, 240}},
+    };
+    setWorkingTarget(nullptr);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        resetPresents(kWidth, kHeight);
+        windowCanvas().settles = true;
+        c.before();
+        lockWindow();
+        (void)takePicture();  // the screen shows what was drawn before
+        unlockWindow();
+        if (c.inBatch) beginBatch();
+        c.again();
+        if (c.inBatch) endBatch();
+        lockWindow();
+        const Picture picture = takePicture();
+        unlockWindow();
+        const CanvasRect box = changedBox(picture);
+        EXPECT_EQ(box.left, c.changed.left);
+        EXPECT_EQ(box.top, c.changed.top);
+        EXPECT_EQ(box.right, c.changed.right);
+        EXPECT_EQ(box.bottom, c.changed.bottom);
+    }
 }
 
 // What the changed area keeps: every pixel added, within the rectangle cap;

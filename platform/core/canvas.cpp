@@ -2,6 +2,7 @@
 #include "core/canvas.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -210,7 +211,53 @@ void canvasTouched(Canvas& canvas, int64_t left, int64_t top, int64_t right, int
                          static_cast<int>(std::min<int64_t>(bottom, canvas.height))};
     if (rect.left >= rect.right || rect.top >= rect.bottom) return;
     if (canvas.beforeChange != nullptr) canvas.beforeChange(rect);
-    addChange(canvas.changed, rect);
+    const int64_t pixels = area(rect);
+    if (!canvas.settles || pixels > kHeldRectPixels ||
+        canvas.heldPixels.size() + static_cast<size_t>(pixels) > kHeldPixels) {
+        addChange(canvas.changed, rect);
+        return;
+    }
+    // Text draws its glyphs over the box it has just filled: the box's old
+    // pixels, held already, are the ones to compare with.
+    for (const CanvasRect& h : canvas.held)
+        if (h.left <= rect.left && rect.right <= h.right && h.top <= rect.top && rect.bottom <= h.bottom) return;
+    canvas.held.push_back(rect);
+    const size_t span = static_cast<size_t>(rect.right - rect.left);
+    const size_t at = canvas.heldPixels.size();
+    if (canvas.heldPixels.capacity() < kHeldPixels) canvas.heldPixels.reserve(kHeldPixels);
+    canvas.heldPixels.resize(at + static_cast<size_t>(pixels));
+    uint32_t* to = canvas.heldPixels.data() + at;
+    const uint32_t* from = canvas.pixels.data() + static_cast<size_t>(rect.top) * canvas.width + rect.left;
+    if (span == 1) {  // an outline's side, one pixel at a time
+        for (int y = rect.top; y < rect.bottom; ++y, from += canvas.width) *to++ = *from;
+        return;
+    }
+    for (int y = rect.top; y < rect.bottom; ++y, to += span, from += canvas.width)
+        std::memcpy(to, from, span * sizeof(uint32_t));
+}
+
+void canvasSettle(Canvas& canvas) {
+    const uint32_t* old = canvas.heldPixels.data();
+    for (const CanvasRect& r : canvas.held) {
+        const int span = r.right - r.left;
+        CanvasRect box{r.right, r.bottom, r.left, r.top};
+        for (int y = r.top; y < r.bottom; ++y, old += span) {
+            const uint32_t* now = canvas.pixels.data() + static_cast<size_t>(y) * canvas.width + r.left;
+            if (span == 1 ? *now == *old : std::memcmp(now, old, static_cast<size_t>(span) * sizeof(uint32_t)) == 0)
+                continue;
+            int first = 0;
+            while (now[first] == old[first]) ++first;
+            int last = span;
+            while (now[last - 1] == old[last - 1]) --last;
+            box.left = std::min(box.left, r.left + first);
+            box.right = std::max(box.right, r.left + last);
+            box.top = std::min(box.top, y);
+            box.bottom = y + 1;
+        }
+        addChange(canvas.changed, box);  // nothing when no pixel differs
+    }
+    canvas.held.clear();
+    canvas.heldPixels.clear();
 }
 
 void canvasResize(Canvas& canvas, int width, int height) {
@@ -219,6 +266,8 @@ void canvasResize(Canvas& canvas, int width, int height) {
     canvas.height = height;
     canvas.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     canvas.changed = {};
+    canvas.held.clear();
+    canvas.heldPixels.clear();
     addChange(canvas.changed, {0, 0, width, height});
 }
 

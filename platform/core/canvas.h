@@ -60,15 +60,37 @@ struct Canvas {
     // When set, called with each rectangle just before its pixels change
     // (the present rule keeps their old values then).
     void (*beforeChange)(const CanvasRect& rect) = nullptr;
+    // When set (the SDL2 backend's window canvas), a small rectangle
+    // touched is held with its old pixels until canvasSettle, which adds to
+    // changed only the part where they differ: a figure drawn again as it
+    // was, such as a button's outline or an unchanged tally, changes
+    // nothing. A rectangle inside one held already is not held again.
+    bool settles = false;
+    std::vector<CanvasRect> held;
+    std::vector<uint32_t> heldPixels;  // their old pixels, row by row, one after another
 };
+
+// The most pixels of one rectangle held, and of all of them together; a
+// larger rectangle is added to changed at once, as on a canvas that does not
+// settle. Outlines, tallies and glyphs fit; a cell's fill, which does change
+// when drawn, would cost the game thread a copy and a comparison for nothing.
+constexpr int kHeldRectPixels = 2048;
+constexpr size_t kHeldPixels = 16384;
+
+// Once the held rectangles have been drawn (the present rule calls it after
+// each drawing call outside a batch, as a batch ends and as it takes a
+// picture): adds to changed the box of the pixels that differ from the old
+// ones within each rectangle held, and lets them go. Nothing is held on a
+// canvas that does not settle.
+void canvasSettle(Canvas& canvas);
 
 // Gives the canvas a new size; all its pixels black, its settings kept, and
 // all of it changed.
 void canvasResize(Canvas& canvas, int width, int height);
 
 // Adds the part of left <= x < right, top <= y < bottom that lies on the
-// canvas to its changed area; called before those pixels change, for
-// beforeChange.
+// canvas to its changed area (or holds it, on a canvas that settles); called
+// before those pixels change, for beforeChange.
 void canvasTouched(Canvas& canvas, int64_t left, int64_t top, int64_t right, int64_t bottom);
 
 // Primitives on one canvas with its own settings, clipped at its edges.

@@ -21,7 +21,8 @@
     X(g_object_new) X(g_object_ref) X(g_object_unref) X(g_signal_lookup) X(g_signal_emit_by_name) \
     X(g_main_loop_new) X(g_main_loop_run) X(g_main_loop_quit) X(g_main_loop_unref)             \
     X(g_idle_add) X(g_timeout_add) X(g_log_set_default_handler)                                 \
-    X(g_utf8_strlen) X(g_utf8_offset_to_pointer) X(g_utf8_get_char) X(g_strndup)
+    X(g_utf8_strlen) X(g_utf8_offset_to_pointer) X(g_utf8_get_char) X(g_strndup)           \
+    X(g_strdup_printf) X(g_malloc) X(g_slist_prepend)
 
 namespace atspi {
 

@@ -49,6 +49,25 @@ gint indexInParent(AtkObject* object) {
 
 bool acts(Part part) { return part == Part::Button || part == Part::Choice || part == Part::Cell; }
 
+AtkAttributeSet* withAttribute(AtkAttributeSet* set, const char* name, gint value) {
+    auto* attribute = static_cast<AtkAttribute*>(calls.g_malloc(sizeof(AtkAttribute)));
+    attribute->name = calls.g_strdup_printf("%s", name);
+    attribute->value = calls.g_strdup_printf("%d", static_cast<int>(value));
+    return calls.g_slist_prepend(set, attribute);
+}
+
+// An option's place in its row, 1-based, as the object attributes that a
+// web page's controls give ("posinset", "setsize"), for clients that read
+// them rather than count the panel's children.
+AtkAttributeSet* attributesOf(AtkObject* object) {
+    const Node& node = nodeOf(object);
+    AtkObject* parent = calls.atk_object_get_parent(object);
+    const gint index = indexInParent(object);
+    if (node.defunct || node.part != Part::Choice || parent == nullptr || index < 0) return nullptr;
+    AtkAttributeSet* set = withAttribute(nullptr, "setsize", childCount(parent));
+    return withAttribute(set, "posinset", index + 1);
+}
+
 AtkStateSet* refStateSet(AtkObject* object) {
     AtkStateSet* states = calls.atk_state_set_new();
     const Node& node = nodeOf(object);
@@ -99,6 +118,7 @@ void initAccessibleClass(gpointer classPointer, gpointer) {
     atkClass->ref_child = refChild;
     atkClass->get_index_in_parent = indexInParent;
     atkClass->ref_state_set = refStateSet;
+    atkClass->get_attributes = attributesOf;
 }
 
 // Where the node is on the screen, in screen pixels.

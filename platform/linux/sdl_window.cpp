@@ -27,8 +27,12 @@
 //   mouse message.
 // - Presents under the shared rule (window/present_rule.h); none while nothing
 //   changed. Each copies and updates only the rectangles that changed
-//   (SDL_UpdateWindowSurfaceRects), a whole-window change as one. Neither
-//   thread wakes while nothing happens.
+//   (sdl_present.h), a whole-window change as one: on X11 into an image of
+//   its own that the server reads from shared memory without a round trip
+//   (x11_shm_screen.h), elsewhere, or where that cannot be had, into SDL's
+//   window surface (SDL_UpdateWindowSurfaceRects). The keyboard's focus ring
+//   is drawn over the picture there (sdl_surface_ring.h). Neither thread
+//   wakes while nothing happens.
 // - sleepMilliseconds on the calling thread; closeWindow joins the thread.
 // Does not implement: more than one window, resizing, text input, the
 // horizontal wheel and the extra mouse buttons.
@@ -57,6 +61,9 @@
 #include "window/present_rule.h"
 #include "linux/sdl_display.h"
 #include "linux/sdl_input.h"
+#include "linux/sdl_present.h"
+#include "linux/sdl_surface_ring.h"
+#include "linux/x11_shm_screen.h"
 #include "linux/sdl_x11_pointer.h"
 #include "window/window_scale.h"
 #include "window/window_thread.h"
@@ -66,6 +73,15 @@
 extern const int kWindowIconWidth;
 extern const int kWindowIconHeight;
 extern const uint32_t kWindowIconPixels[];
+
+// A benchmark's trace library (bench/game_trace.cpp, loaded with
+// LD_PRELOAD) defines these to time each present: from its start to the
+// return of the call that hands the pixels to the display, with the
+// rectangles handed (count 0: the whole window). Without it they are null.
+extern "C" {
+void noughtsPresentBegins() __attribute__((weak));
+void noughtsPresentEnds(const SDL_Rect* rects, int count) __attribute__((weak));
+}
 
 namespace {
 
@@ -97,143 +113,6 @@ void pushEvent(Sint32 code, void* data1 = nullptr, void* data2 = nullptr) {
     SDL_PushEvent(&event);
 }
 
-// --- Presents -----------------------------------------------------------
-
-// Each pixel of the row, already in the surface's 4-byte format, as scale
-// pixels side by side in line.
-void widenRow(const uint32_t* row, int width, int scale, uint32_t* line) {
-    if (scale == 2) {
-        for (int x = 0; x < width; ++x) line[2 * x] = line[2 * x + 1] = row[x];
-        return;
-    }
-    for (int x = 0; x < width; ++x) std::fill_n(line + x * scale, scale, row[x]);
-}
-
-// The surface pixels per canvas pixel for a canvas of width x height: the
-// whole number of them that fits, 1 for a surface of another pixel size.
-int surfaceScale(const SDL_Surface* surface, int width, int height) {
-    if (surface->format->BytesPerPixel != 4 || width <= 0 || height <= 0) return 1;
-    return std::max(1, std::min(surface->w / width, surface->h / height));
-}
-
-// The surface pixel for a canvas pixel, for the surface formats whose pixels
-// are 32-bit words of 8-bit red, green and blue; false for any other.
-bool wordMask(Uint32 format, bool& swapped) {
-    switch (format) {
-    case SDL_PIXELFORMAT_XRGB8888:
-    case SDL_PIXELFORMAT_ARGB8888: swapped = true; return true;
-    case SDL_PIXELFORMAT_XBGR8888:
-    case SDL_PIXELFORMAT_ABGR8888: swapped = false; return true;
-    default: return false;
-    }
-}
-
-// A canvas pixel in the surface's word: red and blue swapped, or as it is.
-inline uint32_t surfaceWord(uint32_t c, bool swapped) {
-    return swapped ? (c & 0xFF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16 : c & 0xFFFFFFu;
-}
-
-// Copies into the surface the canvas pixels of r that differ from its blocks
-// (their top-left pixels), which hold the picture shown last: in each row
-// the span from the first to the last that differs, each pixel as its block.
-// Returns the rectangle of those spans (empty when nothing differs).
-CanvasRect copyDifferences(SDL_Surface* surface, const uint32_t* pixels, int width, int scale, bool swapped,
-                           const CanvasRect& r) {
-    auto* base = static_cast<uint8_t*>(surface->pixels);
-    const size_t pitch = static_cast<size_t>(surface->pitch);
-    CanvasRect found{r.right, r.bottom, r.left, r.top};
-    for (int y = r.top; y < r.bottom; ++y) {
-        const uint32_t* row = pixels + static_cast<size_t>(y) * width;
-        auto* line = reinterpret_cast<uint32_t*>(base + pitch * static_cast<size_t>(y * scale));
-        auto differs = [&](int x) { return ((line[static_cast<size_t>(x) * scale] ^ surfaceWord(row[x], swapped)) & 0xFFFFFFu) != 0; };
-        // Most rows of a change are alike at both ends: the whole row is
-        // compared in one sweep without a branch, and only one that differs
-        // is searched for its ends.
-        uint32_t any = 0;
-        if (scale == 1) {
-            for (int x = r.left; x < r.right; ++x) any |= (line[x] ^ surfaceWord(row[x], swapped)) & 0xFFFFFFu;
-        } else {
-            for (int x = r.left; x < r.right; ++x)
-                any |= (line[static_cast<size_t>(x) * scale] ^ surfaceWord(row[x], swapped)) & 0xFFFFFFu;
-        }
-        if (any == 0) continue;
-        int first = r.left;
-        while (!differs(first)) ++first;
-        int last = r.right;
-        while (!differs(last - 1)) --last;
-        if (scale == 1) {
-            for (int x = first; x < last; ++x) line[x] = surfaceWord(row[x], swapped);
-        } else {
-            for (int x = first; x < last; ++x) std::fill_n(line + static_cast<size_t>(x) * scale, scale, surfaceWord(row[x], swapped));
-            for (int dy = 1; dy < scale; ++dy)
-                std::memcpy(reinterpret_cast<uint8_t*>(line) + pitch * dy + static_cast<size_t>(first * scale) * 4,
-                            line + static_cast<size_t>(first) * scale, static_cast<size_t>((last - first) * scale) * 4);
-        }
-        found.left = std::min(found.left, first);
-        found.right = std::max(found.right, last);
-        found.top = std::min(found.top, y);
-        found.bottom = y + 1;
-    }
-    return found;
-}
-
-// Copies the rectangles of a width x height picture of 0x00BBGGRR into the
-// surface, clipped to it, and of those only the pixels that differ from what
-// it holds unless copyAll, each canvas pixel as a block of scale x scale
-// surface pixels (nearest neighbour: every pixel of a block is the canvas
-// pixel). rects gets the surface's rectangles that changed; returns their
-// count. SDL's converter swaps red and blue for an RGB888 surface in about
-// 0.15 ms for 574 x 468, a quarter of what a plain loop here takes, and
-// handles any other format.
-int copyToSurface(SDL_Surface* surface, const uint32_t* pixels, int width, int height,
-                  const ChangedArea& changed, bool copyAll, SDL_Rect* rects) {
-    const int scale = surfaceScale(surface, width, height);
-    const int w = std::min(width, surface->w / scale);
-    const int h = std::min(height, surface->h / scale);
-    if (w <= 0 || h <= 0) return 0;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return 0;
-    const Uint32 format = surface->format->format;
-    auto* base = static_cast<uint8_t*>(surface->pixels);
-    const size_t pitch = static_cast<size_t>(surface->pitch);
-    bool swapped = false;
-    const bool comparable = !copyAll && wordMask(format, swapped);
-    int count = 0;
-    for (int i = 0; i < changed.count; ++i) {
-        CanvasRect r = changed.rects[i];
-        r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h)};
-        if (r.left >= r.right || r.top >= r.bottom) continue;
-        if (comparable) {
-            // A figure drawn again as it was, such as a button's outline, needs no copy.
-            r = copyDifferences(surface, pixels, width, scale, swapped, r);
-            if (r.left >= r.right) continue;
-            rects[count++] = {r.left * scale, r.top * scale, (r.right - r.left) * scale, (r.bottom - r.top) * scale};
-            continue;
-        }
-        const int left = r.left, top = r.top, right = r.right, bottom = r.bottom;
-        const int span = right - left;
-        const uint32_t* from = pixels + static_cast<size_t>(top) * width + left;
-        uint8_t* to = base + pitch * static_cast<size_t>(top * scale) + static_cast<size_t>(left * scale) * 4;
-        if (scale == 1) {
-            SDL_ConvertPixels(span, bottom - top, SDL_PIXELFORMAT_XBGR8888, from, width * 4, format, to,
-                              surface->pitch);
-        } else {
-            // Each canvas row is converted into the last line of its block,
-            // widened into the first, and the first copied to the others.
-            for (int y = top; y < bottom; ++y, from += width, to += pitch * static_cast<size_t>(scale)) {
-                uint8_t* last = to + pitch * static_cast<size_t>(scale - 1);
-                SDL_ConvertPixels(span, 1, SDL_PIXELFORMAT_XBGR8888, from, width * 4, format, last,
-                                  surface->pitch);
-                widenRow(reinterpret_cast<const uint32_t*>(last), span, scale, reinterpret_cast<uint32_t*>(to));
-                for (int line = 1; line < scale; ++line)
-                    std::memcpy(to + pitch * static_cast<size_t>(line), to, static_cast<size_t>(span * scale) * 4);
-            }
-        }
-        rects[count++] = {left * scale, top * scale, span * scale, (bottom - top) * scale};
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    return count;
-}
-
 // --- The window thread -------------------------------------------------
 
 class WindowThread {
@@ -259,12 +138,19 @@ public:
             }
             const int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
             if (got == 0) continue;
-            if (!handle(event)) return;
+            if (!handle(event)) {
+                x11Screen.close();  // before SDL destroys the window
+                return;
+            }
         }
     }
 
-    // The whole canvas to the screen, now.
-    void presentCanvas() { present(true); }
+    // The whole canvas to the screen, now, and from then on through an image
+    // of its own on X11.
+    void presentCanvas() {
+        x11Screen.open(sdlWindow);
+        present(true);
+    }
 
 private:
     // Shows what takePicture hands out, copying only what changed since the
@@ -273,7 +159,15 @@ private:
     // the window's size changes) gets the whole picture. A window without a
     // surface drops the picture.
     void present(bool force) {
-        SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
+        if (noughtsPresentBegins != nullptr) noughtsPresentBegins();
+        SDL_Surface* surface = nullptr;
+        if (x11Screen.isOpen()) {
+            bool fresh = false;
+            surface = x11Screen.image(sdlWindow, fresh);
+            if (fresh || surface == nullptr) shownSurface = nullptr;
+        }
+        const bool onX11Screen = surface != nullptr;
+        if (!onX11Screen) surface = SDL_GetWindowSurface(sdlWindow);
         lockWindow();
         if (surface == nullptr) {
             dropPicture();
@@ -282,7 +176,7 @@ private:
         }
         Picture picture = takePicture();
         const FocusRing ring = focusRing();
-        if (picture.pixels == nullptr && !force && ring == ringDrawn && surface == ringSurface) {
+        if (picture.pixels == nullptr && !force && surfaceRing.shows(ring, surface)) {
             unlockWindow();
             return;
         }
@@ -291,7 +185,7 @@ private:
         SDL_Rect rects[kMaxChangedRects + 2];
         int count = 0;
         // The surface holds the last picture again once the ring is off it.
-        if (eraseRing(surface)) rects[count++] = ringBox;
+        if (surfaceRing.erase(surface)) rects[count++] = surfaceRing.box();
         bool whole = false;
         if (picture.pixels != nullptr) {
             if (newSurface) {
@@ -301,14 +195,13 @@ private:
             whole = picture.changed.count == 1 && picture.changed.rects[0].left == 0 &&
                     picture.changed.rects[0].top == 0 && picture.changed.rects[0].right == picture.width &&
                     picture.changed.rects[0].bottom == picture.height;
-            // A whole-window change is one whole copy, as it always was.
             count += copyToSurface(surface, picture.pixels, picture.width, picture.height, picture.changed,
-                                   newSurface || whole, rects + count);
+                                   rects + count);
             shownSurface = surface;
             shownWidth = surface->w;
             shownHeight = surface->h;
         }
-        if (drawRing(surface, ring)) rects[count++] = ringBox;
+        if (surfaceRing.draw(surface, ring, pointer.scale)) rects[count++] = surfaceRing.box();
         unlockWindow();
         if (picture.pixels == nullptr && newSurface) {
             // The screen shows what the surface holds; a new one holds nothing yet.
@@ -316,60 +209,18 @@ private:
             whole = true;
         }
         // A forced present shows the whole surface again, whatever changed.
-        if (whole || force) {
-            SDL_UpdateWindowSurface(sdlWindow);
-        } else if (count > 0) {
-            SDL_UpdateWindowSurfaceRects(sdlWindow, rects, count);
+        if (whole || force) count = 0;
+        if (whole || force || count > 0) {
+            if (onX11Screen) {
+                x11Screen.put(rects, count);
+            } else if (count == 0) {
+                SDL_UpdateWindowSurface(sdlWindow);
+            } else {
+                SDL_UpdateWindowSurfaceRects(sdlWindow, rects, count);
+            }
+            if (noughtsPresentEnds != nullptr) noughtsPresentEnds(rects, count);
         }
         lastPresent = Clock::now();
-    }
-
-    // The ring is drawn on the surface over the picture, never into the
-    // canvas: the pixels under it are kept and put back before the next copy.
-    // True when it drew one; ringBox is then the surface's rectangle it covers.
-    bool drawRing(SDL_Surface* surface, const FocusRing& ring) {
-        ringDrawn = ring;
-        ringSurface = surface;
-        underRing.clear();
-        if (!ring.shown || surface->format->BytesPerPixel != 4) {
-            ringDrawn.shown = false;
-            return false;
-        }
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-            ringDrawn.shown = false;
-            return false;
-        }
-        int left = surface->w, top = surface->h, right = 0, bottom = 0;
-        const Uint32 yellow = SDL_MapRGB(surface->format, 255, 255, 0);
-        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-        auto* base = static_cast<uint8_t*>(surface->pixels);
-        forEachRingPixel(ring, surface->w, surface->h, pointer.scale, [&](int x, int y, uint32_t colour) {
-            auto* at = reinterpret_cast<Uint32*>(base + static_cast<size_t>(y) * surface->pitch) + x;
-            underRing.push_back(*at);
-            *at = colour == 0 ? black : yellow;
-            left = std::min(left, x);
-            top = std::min(top, y);
-            right = std::max(right, x + 1);
-            bottom = std::max(bottom, y + 1);
-        });
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        ringBox = {left, top, std::max(0, right - left), std::max(0, bottom - top)};
-        return right > left;
-    }
-
-    // True when it took one off; ringBox is still where it was.
-    bool eraseRing(SDL_Surface* surface) {
-        if (!ringDrawn.shown || surface != ringSurface) return false;
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-        auto* base = static_cast<uint8_t*>(surface->pixels);
-        size_t k = 0;
-        forEachRingPixel(ringDrawn, surface->w, surface->h, pointer.scale, [&](int x, int y, uint32_t) {
-            if (k < underRing.size())
-                reinterpret_cast<Uint32*>(base + static_cast<size_t>(y) * surface->pitch)[x] = underRing[k++];
-        });
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        ringDrawn.shown = false;
-        return true;
     }
 
     // False once the window is to be released.
@@ -417,10 +268,8 @@ private:
     const bool onWayland;
     Clock::time_point lastPresent = Clock::now();
     Pointer pointer;
-    FocusRing ringDrawn;                // as the surface shows it
-    SDL_Surface* ringSurface = nullptr;  // the surface it was drawn on
-    std::vector<Uint32> underRing;       // the surface's pixels under it, in drawing order
-    SDL_Rect ringBox{0, 0, 0, 0};        // the surface's rectangle it covers
+    SurfaceRing surfaceRing;
+    X11ShmScreen x11Screen;  // open on X11 where it can be; else SDL's surface
 };
 
 // The program file's name without folder and extension.
@@ -550,6 +399,10 @@ void openWindow(int width, int height, int) {
     const std::string failure = startVideo(program);
     if (!failure.empty()) cannotOpenWindow(program, failure);
     startWindowThread(windowThread, runWindowThread, width, height, program);
+    // Small figures drawn again as they were are not copied to the screen.
+    lockWindow();
+    windowCanvas().settles = true;
+    unlockWindow();
 }
 
 void closeWindow() {

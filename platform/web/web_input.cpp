@@ -47,9 +47,20 @@ EM_JS(void, webOpenInput, (), {
         return (event.ctrlKey ? 1 : 0) | (event.shiftKey ? 2 : 0) | ((buttons & 1) ? 4 : 0) |
                ((buttons & 4) ? 8 : 0) | ((buttons & 2) ? 16 : 0);
     }
+    // The canvas's box on the page, read once for each event however many
+    // listeners ask (each read costs microseconds even with the layout
+    // unchanged, and each pointer event asks three times).
+    var boxOf = null, boxRead = null;
+    web.box = function(event) {
+        if (boxOf !== event) {
+            boxRead = canvas.getBoundingClientRect();
+            boxOf = event;
+        }
+        return boxRead;
+    };
     // Canvas pixels, also when the page shows the canvas scaled.
     function position(event) {
-        var box = canvas.getBoundingClientRect();
+        var box = web.box(event);
         if (event.clientX === undefined || box.width <= 0 || box.height <= 0) return {x: 0, y: 0};
         return {x: Math.floor((event.clientX - box.left) * canvas.width / box.width),
                 y: Math.floor((event.clientY - box.top) * canvas.height / box.height)};
@@ -80,7 +91,7 @@ EM_JS(void, webOpenInput, (), {
     var buttonBits = [1, 4, 2];
     var reached = null;  // {id, at}: the touch held on a control's touch area
     function onCanvas(event) {
-        var box = canvas.getBoundingClientRect();
+        var box = web.box(event);
         return event.clientX >= box.left && event.clientX < box.right &&
                event.clientY >= box.top && event.clientY < box.bottom;
     }
@@ -119,7 +130,7 @@ EM_JS(void, webOpenInput, (), {
         canvas.focus();
         reached = null;
         if (event.pointerType !== 'mouse' && event.button === 0 && onCanvas(event)) {
-            var p = position(event), box = canvas.getBoundingClientRect();
+            var p = position(event), box = web.box(event);
             var at = web.reach ? web.reach(p.x, p.y, box.width / canvas.width) : null;
             if (at) reached = {id: event.pointerId, at: at};
             send(0x0200, event, 0, 0, 0, 0, at);  // the motion there, no button held yet

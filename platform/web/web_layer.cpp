@@ -163,7 +163,8 @@ EM_JS(void, webOpenLayer, (int width, int height), {
 
     // The hand over a control that a click would press.
     function showCursor() {
-        canvas.style.cursor = L.pointer && overControl(L.pointer.x, L.pointer.y) ? 'pointer' : "";
+        var cursor = L.pointer && overControl(L.pointer.x, L.pointer.y) ? 'pointer' : "";
+        if (canvas.style.cursor !== cursor) canvas.style.cursor = cursor;  // a write restyles the page
     }
 
     web.describe = function(d) {
@@ -286,7 +287,7 @@ EM_JS(void, webOpenLayer, (int width, int height), {
         });
     }, undefined, layer);
     function trackPointer(event) {
-        var box = canvas.getBoundingClientRect();
+        var box = web.box(event);
         L.pointer = box.width > 0 && box.height > 0 && event.type !== 'pointerleave' ?
             {x: Math.floor((event.clientX - box.left) * width / box.width),
              y: Math.floor((event.clientY - box.top) * height / box.height)} : null;

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "backend.h"
@@ -50,7 +51,7 @@ EM_JS(void, webOpenWindow, (int width, int height), {
     canvas.height = height;
     canvas.tabIndex = 0;
     Module.noughtsWeb = {
-        canvas: canvas, context: context, shown: null, shownAt: 0,
+        canvas: canvas, context: context,
         waiter: null, checkQueued: false, timer: 0, closed: false, listeners: [],
         presents: 0, presentMilliseconds: 0, presentEnd: 0,
         input: function(kind, x, y, keyCode, flags, wheel) {
@@ -104,71 +105,76 @@ EM_JS(void, webPresentMayBeDue, (), {
     });
 });
 
-// Puts the rectangle of w x h pixels at (left, top) of the picture on the
-// canvas: width x height RGBA pixels at pixels (putImageData's dirty
-// rectangle, from a view of the game's memory made again only when the
-// memory has grown or the picture moved).
-EM_JS(void, webPutShown, (const uint32_t* pixels, int width, int height, int left, int top, int w, int h), {
+// Puts w x h RGBA pixels at pixels, rows one after another, on the canvas
+// with their top-left at (left, top): an ImageData of just those pixels, over
+// the game's memory (a view, no copy), so that the browser converts only them.
+EM_JS(void, webPutPixels, (const uint32_t* pixels, int left, int top, int w, int h), {
     var web = Module.noughtsWeb;
-    if (!web.shown || web.shown.data.buffer !== HEAPU8.buffer || web.shownAt !== pixels ||
-        web.shown.width !== width || web.shown.height !== height) {
-        web.shown = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
-        web.shownAt = pixels;
-    }
-    web.context.putImageData(web.shown, 0, 0, left, top, w, h);
+    var data = new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4);
+    web.context.putImageData(new ImageData(data, w, h), left, top);
 });
 
 namespace {
 
-// The picture on the page's canvas, as its RGBA bytes: each canvas pixel
-// 0x00BBGGRR made opaque.
+// What the page's canvas shows, as the canvas's own pixels (0x00BBGGRR).
 std::vector<uint32_t> shown;
 int shownWidth = 0;
+// The pixels of one rectangle on their way to the canvas, as RGBA bytes (each
+// canvas pixel made opaque), rows one after another; as large as the window,
+// so that it never moves once made.
+std::vector<uint32_t> outgoing;
+
+// Whether the n pixels at a and b differ anywhere: one sweep, which the
+// compiler makes four pixels at a time.
+bool differ(const uint32_t* a, const uint32_t* b, int n) {
+    uint32_t any = 0;
+    for (int x = 0; x < n; ++x) any |= a[x] ^ b[x];
+    return any != 0;
+}
 
 // The rectangle of the picture into shown and onto the canvas: with all, the
-// whole of it; otherwise only the part where its pixels differ from shown's
-// (no call when none does).
+// whole of it; otherwise only the rows, and within them the columns, where
+// its pixels differ from shown's (no call when none does).
 void showRect(const Picture& picture, const CanvasRect& r, bool all) {
     const int width = picture.width;
-    CanvasRect found{r.right, r.bottom, r.left, r.top};
-    for (int y = r.top; y < r.bottom; ++y) {
-        const uint32_t* from = picture.pixels + static_cast<size_t>(y) * width;
-        uint32_t* to = shown.data() + static_cast<size_t>(y) * width;
-        if (all) {
-            for (int x = r.left; x < r.right; ++x) to[x] = from[x] | 0xFF000000u;
-            continue;
+    CanvasRect found = r;
+    if (!all) {
+        found = {r.right, r.bottom, r.left, r.top};
+        for (int y = r.top; y < r.bottom; ++y) {
+            const uint32_t* from = picture.pixels + static_cast<size_t>(y) * width;
+            const uint32_t* to = shown.data() + static_cast<size_t>(y) * width;
+            if (!differ(from + r.left, to + r.left, r.right - r.left)) continue;
+            int first = r.left;
+            while (to[first] == from[first]) ++first;
+            int last = r.right;
+            while (to[last - 1] == from[last - 1]) --last;
+            found.left = std::min(found.left, first);
+            found.right = std::max(found.right, last);
+            found.top = std::min(found.top, y);
+            found.bottom = y + 1;
         }
-        // A whole row is compared in one sweep; only one that differs is
-        // searched for its ends.
-        uint32_t any = 0;
-        for (int x = r.left; x < r.right; ++x) any |= to[x] ^ (from[x] | 0xFF000000u);
-        if (any == 0) continue;
-        int first = r.left;
-        while (to[first] == (from[first] | 0xFF000000u)) ++first;
-        int last = r.right;
-        while (to[last - 1] == (from[last - 1] | 0xFF000000u)) --last;
-        for (int x = first; x < last; ++x) to[x] = from[x] | 0xFF000000u;
-        found.left = std::min(found.left, first);
-        found.right = std::max(found.right, last);
-        found.top = std::min(found.top, y);
-        found.bottom = y + 1;
+        if (found.left >= found.right) return;
     }
-    if (all) found = r;
-    if (found.left >= found.right) return;
-    webPutShown(shown.data(), width, picture.height, found.left, found.top, found.right - found.left,
-                found.bottom - found.top);
+    const int w = found.right - found.left;
+    uint32_t* out = outgoing.data();
+    for (int y = found.top; y < found.bottom; ++y) {
+        const size_t at = static_cast<size_t>(y) * width + found.left;
+        const uint32_t* from = picture.pixels + at;
+        std::memcpy(shown.data() + at, from, static_cast<size_t>(w) * sizeof(uint32_t));
+        for (int x = 0; x < w; ++x) out[x] = from[x] | 0xFF000000u;
+        out += w;
+    }
+    webPutPixels(outgoing.data(), found.left, found.top, w, found.bottom - found.top);
 }
 
 // The picture's changed rectangles onto the canvas; a whole-window change
 // as one whole copy, others only where they differ from what is shown.
 void showChanges(const Picture& picture) {
-    bool all = false;
-    if (shown.size() != static_cast<size_t>(picture.width) * picture.height || shownWidth != picture.width) {
-        shown.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+    const size_t size = static_cast<size_t>(picture.width) * picture.height;
+    if (shown.size() != size || shownWidth != picture.width) {
+        shown.assign(size, 0);
+        outgoing.assign(size, 0);
         shownWidth = picture.width;
-        all = true;
-    }
-    if (all) {
         showRect(picture, {0, 0, picture.width, picture.height}, true);
         return;
     }
@@ -234,13 +240,16 @@ int __wrap_pthread_cond_signal(pthread_cond_t*) {
 
 // The C library's memcpy hands every copy of 512 bytes or more to JavaScript
 // (copyWithin), which costs more than the copy for a picture row: a
-// setup-screen message copies 468 of them. This file is built with bulk
-// memory, so that such a copy is one wasm memory.copy here. Linked in place
-// of memcpy (-Wl,--wrap).
+// setup-screen message copies 468 of them. Below that it copies a word at a
+// time, which for a row of a board cell (420 bytes, two rows of them for each
+// cell the pointer crosses) took a fifth of a play message. This file is
+// built with bulk memory, so that every copy of 64 bytes or more is one wasm
+// memory.copy here; smaller ones cost less in the C library's loop than the
+// call. Linked in place of memcpy (-Wl,--wrap).
 void* __real_memcpy(void* to, const void* from, size_t size);
 
 void* __wrap_memcpy(void* to, const void* from, size_t size) {
-    if (size < 512) return __real_memcpy(to, from, size);
+    if (size < 64) return __real_memcpy(to, from, size);
     return __builtin_memcpy(to, from, size);
 }
 

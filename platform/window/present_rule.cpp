@@ -45,6 +45,7 @@ CanvasRect wholeWindow() { return {0, 0, window.width, window.height}; }
 
 // The canvas's changes since the last call, into both counts.
 void collectChanges() {
+    canvasSettle(window);  // a batch's changes so far, when its picture is taken
     addChanges(sinceShown, window.changed);
     addChanges(sinceSnapshot, window.changed);
     window.changed = {};
@@ -122,6 +123,9 @@ void unlockWindow() { windowMutex.unlock(); }
 // One wake per frame: only the change that makes a clean canvas dirty wakes
 // the window thread, and none inside a batch (endBatch wakes it).
 void windowChanged() {
+    // A batch's small changes settle as it ends: one that draws a tally's
+    // box and then its figures changes nothing when they are as they were.
+    if (!inBatch) canvasSettle(window);
     const bool wake = !dirty && !inBatch;
     dirty = true;
     if (wake) wakeWindowThread();
@@ -140,6 +144,7 @@ void beginBatch() {
 void endBatch() {
     std::lock_guard<std::mutex> lock(windowMutex);
     inBatch = false;
+    canvasSettle(window);
     if (keeping) {
         // Outside a batch the canvas is shown, never the snapshot.
         stopKeeping();

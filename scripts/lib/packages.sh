@@ -6,7 +6,7 @@
 BUILD_PACKAGES="cmake"
 FONT_PACKAGES="fonts-arphic-uming"
 # To build and run the game on the desktop.
-PLAY_PACKAGES="$BUILD_PACKAGES build-essential pkg-config libsdl2-dev libx11-dev libxi-dev libwayland-dev libdecor-0-plugin-1-cairo libspng-dev libfreetype-dev libfontconfig-dev $FONT_PACKAGES fonts-dejavu-core libatk1.0-dev libatk-bridge2.0-dev"
+PLAY_PACKAGES="$BUILD_PACKAGES build-essential pkg-config libsdl2-dev libx11-dev libxext-dev libxi-dev libwayland-dev libdecor-0-plugin-1-cairo libspng-dev libfreetype-dev libfontconfig-dev $FONT_PACKAGES fonts-dejavu-core libatk1.0-dev libatk-bridge2.0-dev"
 # To make the Debian package of the desktop game (debian/ builds with debhelper).
 DEB_PACKAGES="dpkg-dev debhelper"
 # To show that the package builds from its Build-Depends alone, in a minimal chroot

@@ -7,8 +7,8 @@ Usage, inside a session bus on an X display (run-atspi sets both up):
                                      the mouse messages they make, announcements, focus
   atspi_test.py game NOUGHTS         whole games played by actions alone, to each result,
                                      every move and result heard
-  atspi_test.py orca NOUGHTS         Orca itself (speech logged, not spoken) hears a game
-                                     played by actions to a win
+  atspi_test.py orca NOUGHTS         Orca itself (speech logged, not spoken, position
+                                     speaking on) follows a keyboard player's games
 Prints one line per check and exits with status 1 if any failed.
 """
 import os
@@ -371,21 +371,12 @@ def begin(window, events, what):
     if not check(f"{what}: a key's press shows the welcome, and says so on its own",
                  wait_heard_last(events, "Press any key to go on."), said(events)):
         return False
-    if pace:
-        pump(pace)
     press_key(window, "space", "keyup")
     return check(f"{what}: its release brings the setup screen's invitation",
                  wait_heard(events, "Pick one option in each row, then press Start."), said(events))
 
 
-# Seconds to let pass before each action: Orca drops what it has not yet said of a
-# control when the next one comes at once, as no player's hand would.
-pace = 0
-
-
 def act(control, events):
-    if pace:
-        pump(pace)
     events.clear()
     return click(control)
 
@@ -466,7 +457,8 @@ def run_game(path):
     names = wait_for(lambda: setup_names(frame) == expected and setup_names(frame), 2) or setup_names(frame)
     check("setup: the controls by name, none checked", names == expected, names)
     # Each row's options: radio buttons in a panel named by the row, "1 of 2" and "2 of 2"
-    # both by their place in it and by their group (member-of, listed last to first as GTK does).
+    # by their place in it, by their group (member-of, listed last to first as GTK does) and by
+    # their attributes.
     for row, options in (("Difficulty", ["Easy", "Hard"]), ("First move", ["You", "Computer"]),
                          ("Your mark", ["Nought", "Cross"])):
         for position, name in enumerate(options, 1):
@@ -474,11 +466,13 @@ def run_game(path):
             panel = control.parent
             groups = [r for r in control.getRelationSet() if r.getRelationType() == pyatspi.RELATION_MEMBER_OF]
             members = [groups[0].getTarget(k).name for k in range(groups[0].getNTargets())] if groups else []
+            attributes = sorted(a for a in control.getAttributes() if a.split(":")[0] in ("posinset", "setsize"))
             check(f"setup: {name} is radio button {position} of 2 of the row \"{row}\"",
                   panel.getRoleName() == "panel" and panel.name == row and
                   [child.name for child in children(panel)] == options and
-                  control.getIndexInParent() == position - 1 and members == options[::-1],
-                  (panel.getRoleName(), panel.name, control.getIndexInParent(), members))
+                  control.getIndexInParent() == position - 1 and members == options[::-1] and
+                  attributes == [f"posinset:{position}", "setsize:2"],
+                  (panel.getRoleName(), panel.name, control.getIndexInParent(), members, attributes))
     start = child_named(frame, "Start")
     check("setup: Start is not enabled before every row has a choice",
           not start.getState().contains(pyatspi.STATE_ENABLED))
@@ -580,26 +574,79 @@ def listens(pid, event_types):
         bus.close_sync(None)
 
 
-def run_orca(path):
-    """Orca itself, speech logged rather than spoken: a game played to a win is heard.
+class OrcaSpeech:
+    """What Orca says, read from its debug file as it writes it."""
 
-    Orca writes its debug file in blocks, so the game is played by the events
-    pyatspi hears and Orca's words are read once it has ended."""
+    def __init__(self, log_path):
+        self.log_path = log_path
+        self.mark = 0
+
+    def words(self):
+        return spoken(self.log_path)
+
+    def since_mark(self):
+        return self.words()[self.mark:]
+
+    def set_mark(self):
+        self.mark = len(self.words())
+
+    def wait_last(self, text, seconds=10):
+        """Waits until Orca has said a line that ends with text since the mark."""
+        return wait_for(lambda: any(line.endswith(text) for line in self.since_mark()), seconds)
+
+    def wait(self, *texts, seconds=10):
+        """Waits until Orca has said each of texts, in order, since the mark; the lines said
+        since the mark if so, else None."""
+        def heard():
+            lines = self.since_mark()
+            at = 0
+            for text in texts:
+                at = next((k + 1 for k in range(at, len(lines)) if text in lines[k]), None)
+                if at is None:
+                    return None
+            return lines
+        return wait_for(heard, seconds)
+
+
+def orca_prefs(folder):
+    """Orca's own user preferences, as its preferences dialog would save them: position
+    speaking on (off by default). Its customizations file, which Orca runs at start, makes its
+    debug file write each line as it comes, so that the test can wait for Orca's words."""
+    import json
+    os.makedirs(folder)
+    general = {"enablePositionSpeaking": True}
+    with open(os.path.join(folder, "user-settings.conf"), "w") as conf:
+        json.dump({"general": general, "pronunciations": {}, "keybindings": {},
+                   "profiles": {"default": dict(general, profile=["Default", "default"])}}, conf)
+    with open(os.path.join(folder, "orca-customizations.py"), "w") as custom:
+        custom.write("from orca import debug\n"
+                     "if debug.debugFile:\n"
+                     "    debug.debugFile.reconfigure(line_buffering=True)\n")
+
+
+# What Orca says when the focus lands on the board's centre, and what it must never say then.
+CENTRE = "centre, "
+NOT_ON_A_NEW_GAME = ("Back", "Restart", "Next game", "grayed")
+
+
+def run_orca(path):
+    """Orca itself, speech logged rather than spoken, position speaking on: a keyboard player's
+    games, the keys sent to the window, each one once Orca has said what the last one brought."""
     import tempfile
     work = tempfile.mkdtemp(prefix="noughts-orca.")
     log_path = os.path.join(work, "orca.log")
-    # Orca's settings in a folder of the test's own.
+    prefs = os.path.join(work, "prefs")
+    orca_prefs(prefs)
     env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=work, XDG_DATA_HOME=work)
     orca_output = os.path.join(work, "orca.out")
 
     def start_orca():
         with open(orca_output, "w") as output:
-            return subprocess.Popen(["orca", "-d", "speech", "-d", "braille", f"--debug-file={log_path}"],
+            return subprocess.Popen(["orca", "-d", "speech", "-d", "braille", f"--user-prefs={prefs}",
+                                     f"--debug-file={log_path}"],
                                     stdout=output, stderr=subprocess.STDOUT, env=env)
     orca = start_orca()
-    global pace
-    pace = 0.7
-    played = []
+    speech = OrcaSpeech(log_path)
     try:
         def orca_listed():
             return any(app is not None and app.name == "orca" for app in pyatspi.Registry.getDesktop(0))
@@ -617,43 +664,26 @@ def run_orca(path):
             return
         # Orca joins the desktop before its scripts register their listeners, and atk-bridge
         # sends a program's events only to listeners it knew of: the game starts once the
-        # registry lists Orca's for the events that speak the window and the notifications.
-        if not check("Orca listens for the window's activation and for what becomes showing",
+        # registry lists Orca's for the events that speak the window and the focus.
+        if not check("Orca listens for the window's activation, the focus and what becomes showing",
                      wait_for(lambda: orca.poll() is not None or
-                              listens(orca.pid, ["window:activate", "object:state-changed:showing"]), 20)
+                              listens(orca.pid, ["window:activate", "object:state-changed:showing",
+                                                 "object:state-changed:focused"]), 20)
                      and orca.poll() is None, (orca.poll(), open(orca_output).read()[-2000:])):
             return
-        events = Events()
         xdotool("mousemove", "0", "0")
         game = Program(path, "noughts")
         if not check("the game's application is on the bus beside Orca", game.app is not None):
             game.end(1)
             return
-        frame = game.frame()
-        window = game.window = xdotool("search", "--name", "^noughts$").split()[0]
-        # Each key waits until the words before it were said: what the program has not yet
-        # said when the next screen's words come is said with them as one.
-        if not check("Orca's run: the black window's invitation is said",
-                     wait_heard(events, "Press any key to begin."), said(events)):
+        window = xdotool("search", "--name", "^noughts$").split()[0]
+        played = orca_keyboard_games(game, window, speech)
+        if played:
+            speech.set_mark()
+            press_key(window, "Escape")
+            check("Escape ends the game with status 0", game.end() == 0)
+        else:
             game.end(1)
-            return
-        pump(pace)
-        if not begin(window, events, "Orca's run"):
-            game.end(1)
-            return
-        choose(frame, events, ["Easy", "You", "Nought"])
-        act(child_named(frame, "Start"), events)
-        wait_heard(events, "New game: you play noughts, and you move first.")
-        for attempt in range(6):
-            status = play_one_game(game, events, True, "Orca")
-            if status.startswith("You Win!") or attempt == 5:
-                break
-            act(child_named(frame, "Next game"), events)
-            wait_heard(events, "New game")
-        played = [name for name in (c.name for c in board_of(frame)[0]) if name.endswith("nought")]
-        pump(pace)
-        press_key(window, "Escape")
-        check("Escape ends the game with status 0", game.end() == 0)
     finally:
         orca.terminate()
         try:
@@ -661,32 +691,108 @@ def run_orca(path):
         except subprocess.TimeoutExpired:
             orca.kill()
             orca.wait()
-    words = spoken(log_path)
-    subprocess.run(["rm", "-rf", work], check=False)
-    expected = ["noughts frame.",
-                "notification Noughts & Crosses. Press any key to begin.",
-                "notification Pick one option in each row, then press Start.",
-                "Difficulty panel.", "Easy.", "notification Difficulty: Easy.",
-                "First move panel.", "You.", "notification First move: You.",
-                "Your mark panel.", "Nought.", "notification Your mark: Nought.",
-                "notification New game: you play noughts, and you move first."]
-    missing = [line for line in expected if line not in words]
-    # Each option is said as a radio button right after its name.
-    missing += [f"{name} radio button" for name in ("Easy.", "You.", "Nought.")
-                if name in words and not words[words.index(name) + 1].endswith("radio button")]
-    check("Orca says the window, each screen's invitation, each row, each option pressed and made",
-          not missing, (missing, words[:24]))
-    games = [[]]  # the moves said, game by game (a tie or a loss may come before the win)
-    for line in words:
-        if line.startswith("notification You played the "):
-            games[-1].append(line)
-            if any(result in line for result in ("You Win!", "You Lose...", "Tie.")):
-                games.append([])
-    won = games[-2] if len(games) >= 2 else []
-    check("Orca says every move of the won game with the computer's answers, then the result",
-          len(won) == len(played) >= 3 and
-          all("The computer played the" in line for line in won[:-1]) and
-          "You Win!" in won[-1] and "Wins 1, ties" in won[-1], games)
+        if failures:
+            print("Orca said:\n  " + "\n  ".join(speech.words()))
+        subprocess.run(["rm", "-rf", work], check=False)
+
+
+def keys(window, speech, *names, action="key"):
+    """Sends keys to the window (xdotool's 12 ms between them), Orca's words counted from here."""
+    speech.set_mark()
+    xdotool("windowfocus", "--sync", window)
+    xdotool(action, *names)
+
+
+def orca_keyboard_games(game, window, speech):
+    """The black window, the welcome, the choices by Tab and Space, a game the computer opens
+    started by Enter, Restart, a game played out by the arrows and Space, Next game: what Orca
+    says after each key. Returns whether it got to the end."""
+    if not check("Orca: the window and the black window's invitation",
+                 speech.wait("noughts frame.", "notification Noughts & Crosses. Press any key to begin."),
+                 speech.since_mark()):
+        return False
+    # The first key's press brings the welcome, its release the setup screen (see begin): the
+    # release waits until Orca has said the welcome's words on their own.
+    keys(window, speech, "space", action="keydown")
+    if not check("Orca: a key's press, and the welcome's invitation is said on its own",
+                 speech.wait_last("Press any key to go on."), speech.since_mark()):
+        return False
+    keys(window, speech, "space", action="keyup")
+    if not check("Orca: its release, and the setup screen's invitation is said",
+                 speech.wait("notification Pick one option in each row, then press Start."),
+                 speech.since_mark()):
+        return False
+    # Each option reached by Tab is said with its row, its state and its place in the row; Space
+    # chooses it. (Tab from nothing focused goes to Close, the first control.)
+    keys(window, speech, "Tab")
+    check("Orca: the first Tab, Close", speech.wait("Close"), speech.since_mark())
+    for row, name, position, choose in (("Difficulty", "Easy", 1, True), ("Difficulty", "Hard", 2, False),
+                                        ("First move", "You", 1, False), ("First move", "Computer", 2, True),
+                                        ("Your mark", "Nought", 1, True), ("Your mark", "Cross", 2, False)):
+        keys(window, speech, "Tab")
+        said = speech.wait(f"{name}.", f"{position} of 2")
+        check(f"Orca: Tab to {name}, said as radio button {position} of 2 of \"{row}\"",
+              said and any(line.startswith(f"{row} panel") for line in said) == (position == 1) and
+              any("radio button" in line for line in said), speech.since_mark())
+        if choose:
+            keys(window, speech, "space")
+            check(f"Orca: Space chooses {name}, and \"{row}: {name}.\" is said",
+                  speech.wait(f"notification {row}: {name}."), speech.since_mark())
+    keys(window, speech, "Tab")
+    check("Orca: Tab to Start", speech.wait("Start"), speech.since_mark())
+
+    def new_game(key, words, first="the computer moves first. The computer played the "):
+        """A key that starts a game: the new game (one the computer opens with its move) said
+        with no input after the key, and the board's centre as focused."""
+        keys(window, speech, key)
+        said = speech.wait(f"notification {words}: you play noughts, and {first}", seconds=10)
+        # Orca says the focus where it lands (a cell says its whole row, then the row's
+        # number) and the notification as it shows, in either order.
+        focus = speech.wait(CENTRE, seconds=10)
+        lines = speech.since_mark()
+        check(f"Orca: {key} says \"{words}\", {first.split('.')[0]}, with no input after it",
+              said, lines)
+        check(f"Orca: after {words.lower()} the board's centre is said as focused, "
+              "never Back, Restart, Next game or a disabled control",
+              focus and not any(word in line for line in lines for word in NOT_ON_A_NEW_GAME), lines)
+        return bool(said and focus)
+
+    if not new_game("Return", "New game"):
+        return False
+    # From the board Tab goes to Restart.
+    keys(window, speech, "Tab")
+    check("Orca: Tab from the board, Restart", speech.wait("Restart"), speech.since_mark())
+    if not new_game("Return", "Game restarted"):
+        return False
+    # The game played out by the keyboard: the arrows from the focused cell to the chosen one,
+    # Space, each move said with the computer's answer.
+    focus = 4
+    for move in range(1, 6):
+        frame = game.frame()
+        status = child_named_role(frame, "status bar").name
+        if not status.startswith("Your move"):
+            break
+        _, contents = board_of(frame)
+        k = choose_cell(contents, "nought", "cross", True)
+        steps = []
+        steps += ["Down" if k // 3 > focus // 3 else "Up"] * abs(k // 3 - focus // 3)
+        steps += ["Right" if k % 3 > focus % 3 else "Left"] * abs(k % 3 - focus % 3)
+        if steps:
+            keys(window, speech, *steps)
+            check(f"Orca: move {move}: the arrows reach the {PLACES[k]}",
+                  speech.wait(f"{PLACES[k]}, empty"), speech.since_mark())
+        focus = k
+        keys(window, speech, "space")
+        if not check(f"Orca: move {move}: Space plays the {PLACES[k]}, and it is said",
+                     speech.wait(f"notification You played the {PLACES[k]}."), speech.since_mark()):
+            return False
+    check("Orca: the game is decided and its result said with the tally",
+          any(any(result in line for result in ("You Win!", "You Lose...", "Tie.")) and "Wins " in line
+              for line in speech.since_mark()), speech.since_mark())
+    keys(window, speech, "Tab", "Tab")
+    check("Orca: Tab, Tab to Next game", speech.wait("Next game"), speech.since_mark())
+    # The next game passes the first move to the player.
+    return new_game("Return", "New game", "you move first.")
 
 
 def main():

@@ -7,14 +7,15 @@ std::string keep(const Picture& picture, const std::string& name) {
 }
 
 void DrivenGame::launch(const std::string& path, const std::string& directory,
-                        const Desktop& desktop) {
-    launchOn(desktop, path, directory, server, program, window);
+                        const Desktop& desktop, const std::vector<std::string>& serverOptions) {
+    launchOn(desktop, path, directory, server, program, window, serverOptions);
     if (window != 0) player = std::make_unique<Player>(server, window);
 }
 
 void launchOn(const Desktop& desktop, const std::string& path, const std::string& directory,
-              XServer& server, Process& program, Window& window) {
-    if (!server.start(desktop.screen)) GTEST_SKIP() << server.failure();
+              XServer& server, Process& program, Window& window,
+              const std::vector<std::string>& serverOptions) {
+    if (!server.start(desktop.screen, serverOptions)) GTEST_SKIP() << server.failure();
     if (!desktop.resources.empty()) {
         ASSERT_TRUE(server.mergeResources(desktop.resources)) << "xrdb (x11-xserver-utils) failed";
     }

@@ -30,8 +30,10 @@ struct Desktop {
 // Starts Xvfb as desktop says and the program at path in directory on it,
 // with the pointer parked in the screen's far corner, and finds the program's
 // window; window stays 0 when the test is skipped (no Xvfb) or has failed.
+// serverOptions are more of Xvfb's arguments.
 void launchOn(const Desktop& desktop, const std::string& path, const std::string& directory,
-              XServer& server, Process& program, Window& window);
+              XServer& server, Process& program, Window& window,
+              const std::vector<std::string>& serverOptions = {});
 
 // The game on a private display with the pointer parked outside where its
 // window appears.
@@ -41,7 +43,7 @@ protected:
     // window stays 0 and player empty when the test is skipped (no Xvfb) or
     // has failed.
     void launch(const std::string& path, const std::string& directory,
-                const Desktop& desktop = {});
+                const Desktop& desktop = {}, const std::vector<std::string>& serverOptions = {});
 
     // Fails unless the program ends within timeoutMs with status 0; after
     // names what should have ended it.

@@ -64,6 +64,15 @@ TEST_F(GameWindow, OpensAFixedSizeWindowThatStaysBlackUntilTheFirstInput) {
 
 TEST_F(GameWindow, FirstMotionShowsTheWelcomePicture) { showWelcome(); }
 
+// An X server that shares no memory with the program (a remote one) gets the
+// pixels through SDL's window surface instead of the backend's own image.
+class WithoutSharedMemory : public GameWindow {
+protected:
+    void SetUp() override { launch(kProgram, kSourceDir, {}, {"-extension", "MIT-SHM"}); }
+};
+
+TEST_F(WithoutSharedMemory, FirstMotionShowsTheWelcomePicture) { showWelcome(); }
+
 // What a task switcher reads: _NET_WM_ICON as xprop shows it, and its pixels
 // those of the menu icon (compared over black, as readPng gives them).
 TEST_F(GameWindow, CarriesTheMenuIconAsItsWindowIcon) {

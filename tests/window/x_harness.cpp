@@ -174,7 +174,7 @@ XServer::~XServer() {
     }
 }
 
-bool XServer::start(const std::string& screen) {
+bool XServer::start(const std::string& screen, const std::vector<std::string>& options) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {
         reason = "no pipe";
@@ -184,8 +184,13 @@ bool XServer::start(const std::string& screen) {
     if (pid == 0) {
         becomeChild(-1, -1);
         const std::string fd = std::to_string(dup(ready[1]));  // the copy survives exec
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-               "tcp", "-noreset", static_cast<char*>(nullptr));
+        std::vector<std::string> words = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
+                                          "-noreset"};
+        words.insert(words.end(), options.begin(), options.end());
+        std::vector<char*> arguments;
+        for (std::string& word : words) arguments.push_back(word.data());
+        arguments.push_back(nullptr);
+        execvp("Xvfb", arguments.data());
         _exit(127);
     }
     close(ready[1]);

@@ -39,8 +39,9 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     // False, with the reason in failure(), when Xvfb cannot be started;
-    // screen is Xvfb's WIDTHxHEIGHTxDEPTH.
-    bool start(const std::string& screen = "1024x768x24");
+    // screen is Xvfb's WIDTHxHEIGHTxDEPTH, options more of its arguments
+    // (such as "-extension", "MIT-SHM" for a server without shared memory).
+    bool start(const std::string& screen = "1024x768x24", const std::vector<std::string>& options = {});
     // Connects to a running display instead (empty: $DISPLAY); false, with
     // the reason in failure(), when it cannot or it has no XTest.
     bool connect(const std::string& display = "");
