@@ -7,7 +7,7 @@ import path from 'node:path';
 
 const kRepository = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 
-import {canvasPixels, move, openGame, settle, sleep, tap} from './browser.mjs';
+import {canvasPixels, move, openGame, settle, tap} from './browser.mjs';
 
 // Window pixels, all four edges inclusive.
 export const rect = (left, top, right, bottom) => ({left, top, right, bottom});
@@ -114,18 +114,18 @@ export async function pressKey(page, key) {
 }
 
 // From a fresh page to the setup screen: a motion, the welcome pause, a
-// motion; with touch, a tap, the pause, a tap where no button is.
+// motion; with touch, a tap, the pause, a tap where no button is. The game
+// does not wait for input during the pause, so the settle after the first
+// input returns only once the pause is over.
 export async function toSetup(page, {touch = false} = {}) {
   if (touch) {
     await tap(page, ...kRest[0]);
     await settle(page);
-    await sleep(1100);
     await tap(page, ...kRest[1]);
     await settle(page);
     return;
   }
   await rest(page);
-  await sleep(1100);
   await rest(page);
 }
 

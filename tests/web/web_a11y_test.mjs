@@ -11,7 +11,7 @@ import {shareBrowser, skipUnlessReady} from './suite.mjs';
 skipUnlessReady('web_a11y_test', {replay: false, packages: ['axe-core']});
 const kAxe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
-const {decodePng, settle, sleep} = await import('./browser.mjs');
+const {decodePng, settle} = await import('./browser.mjs');
 const g = await import('./game.mjs');
 
 const web = shareBrowser();
@@ -139,10 +139,10 @@ async function playByKeyboard(page, cell) {
   await g.pressKey(page, 'Enter');
 }
 
-// From a fresh page to the setup screen: any key, the welcome pause, any key.
+// From a fresh page to the setup screen: any key, the welcome pause (which
+// the key's settle waits out), any key.
 async function toSetupByKeyboard(page) {
   await g.pressKey(page, 'KeyA');
-  await sleep(1100);
   await g.pressKey(page, 'KeyA');
 }
 
@@ -467,7 +467,6 @@ test('axe-core finds no WCAG 2 A or AA violation on any screen', async () => {
   await audit('black window');
   await g.pressKey(page, 'KeyA');
   await audit('welcome picture');
-  await sleep(1100);
   await g.pressKey(page, 'KeyA');
   await audit('setup screen');
   await chooseByKeyboard(page);
