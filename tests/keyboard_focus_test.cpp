@@ -34,11 +34,14 @@ ScreenDescription setupScreen(bool startEnabled = false) {
     return d;
 }
 
-// taken: cells holding a mark; decided: the game is over.
-ScreenDescription gameScreen(bool newGame, std::vector<int> taken = {}, bool decided = false) {
+// taken: cells holding a mark; decided: the game is over; computerDue: the
+// computer is to open.
+ScreenDescription gameScreen(bool newGame, std::vector<int> taken = {}, bool decided = false,
+                             bool computerDue = false) {
     ScreenDescription d;
     d.screen = DescribedGame;
     d.newGame = newGame;
+    d.computerMoveDue = computerDue;
     d.controls[d.controlCount++] = control(ControlButton, 0, "Back");
     d.controls[d.controlCount++] = control(ControlButton, 500, "Close");
     for (int k = 0; k < 9; ++k) {
@@ -186,6 +189,71 @@ TEST(KeyboardFocus, ANewGameTakesTheFocusToTheBoardAndAnotherScreenToTheSameCont
     ASSERT_EQ(focus.focused(), kGameClose);
     focus.follow(setupScreen());
     EXPECT_EQ(focus.focused(), kClose);
+}
+
+// What the player does with the focus between a new game's description and
+// the computer's opening move.
+enum class BeforeOpening { Nothing, ArrowAwayAndBack, TabToRestart, ReaderOnCorner, ReaderOnCentre };
+
+struct OpeningCase {
+    const char* what;
+    BeforeOpening before;
+    int opening;  // the cell the computer takes
+    int focused;  // the control with the focus after it
+};
+
+TEST(KeyboardFocus, TheComputersOpeningNeverLeavesTheFocusThatANewGamePlacedOnATakenCell) {
+    const OpeningCase cases[] = {
+        {"the centre taken: the first empty cell", BeforeOpening::Nothing, 4, kCell0},
+        {"a corner taken: the centre stays", BeforeOpening::Nothing, 0, kCentre},
+        {"an edge taken: the centre stays", BeforeOpening::Nothing, 7, kCentre},
+        {"the player's own arrows back to the centre", BeforeOpening::ArrowAwayAndBack, 4, kCentre},
+        {"the player's Tab to Restart", BeforeOpening::TabToRestart, 4, kRestart},
+        {"a screen reader's focus on a corner", BeforeOpening::ReaderOnCorner, 8, kCell8},
+        {"a screen reader's focus where it already is", BeforeOpening::ReaderOnCentre, 4, kCell0},
+    };
+    for (const OpeningCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyboardFocus focus;
+        focus.follow(setupScreen(true));
+        focus.keyDown(kKeyTab, true);  // Start
+        focus.follow(gameScreen(true, {}, false, true));
+        ASSERT_EQ(focus.focused(), kCentre);
+        switch (c.before) {
+            case BeforeOpening::Nothing: break;
+            case BeforeOpening::ArrowAwayAndBack:
+                focus.keyDown(kKeyLeft, false);
+                focus.keyDown(kKeyRight, false);
+                break;
+            case BeforeOpening::TabToRestart: focus.keyDown(kKeyTab, false); break;
+            case BeforeOpening::ReaderOnCorner: focus.focusOn(focus.serial(), kCell8); break;
+            case BeforeOpening::ReaderOnCentre: focus.focusOn(focus.serial(), kCentre); break;
+        }
+        const int before = focus.focused();
+        const unsigned serial = focus.serial();
+        EXPECT_EQ(focus.follow(gameScreen(false, {c.opening})), c.focused != before)
+            << "follow tells whether the focus moved";
+        EXPECT_EQ(focus.focused(), c.focused);
+        EXPECT_EQ(focus.serial(), serial) << "the opening move made a screen of its own";
+        // A later move leaves the focus alone, even on the cell it takes.
+        if (c.focused != kRestart) {
+            focus.follow(gameScreen(false, {c.opening, c.focused - kCell0}));
+            EXPECT_EQ(focus.focused(), c.focused) << "a later move moved the focus";
+        }
+    }
+
+    // The player opens: the centre they take keeps the focus.
+    KeyboardFocus focus;
+    focus.follow(setupScreen(true));
+    focus.keyDown(kKeyTab, true);
+    focus.follow(gameScreen(true));
+    focus.follow(gameScreen(false, {4, 0}));
+    EXPECT_EQ(focus.focused(), kCentre) << "the player's own move moved the focus";
+
+    // A new game described with the computer's mark already in the centre
+    // puts the focus on an empty cell at once.
+    focus.follow(gameScreen(true, {4}));
+    EXPECT_EQ(focus.focused(), kCell0);
 }
 
 TEST(KeyboardFocus, TheBlackWindowAndTheWelcomeHaveNoControlsAndKeysDoNothingThere) {

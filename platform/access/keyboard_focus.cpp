@@ -44,12 +44,21 @@ int KeyboardFocus::cellIndex(int cell) const {
     return kNoFocus;
 }
 
+int KeyboardFocus::emptyCell() const {
+    const int centre = cellIndex(4);
+    if (centre != kNoFocus && controls_[static_cast<size_t>(centre)].enabled) return centre;
+    for (size_t k = 0; k < controls_.size(); ++k)
+        if (controls_[k].kind == ControlCell && controls_[k].enabled) return static_cast<int>(k);
+    return kNoFocus;
+}
+
 int KeyboardFocus::placeOnNewScreen(const std::vector<FocusControl>& before, int wasFocused,
                                     bool newGame) const {
     // Until a key or a screen reader gives a control the focus, none has it,
     // whatever the screen: a player of the mouse alone never has one.
     if (controls_.empty() || wasFocused == kNoFocus) return kNoFocus;
     const int board = cellIndex(boardCell_);
+    if (newGame && emptyCell() != kNoFocus) return emptyCell();
     if (newGame && board != kNoFocus) return board;
     if (wasFocused >= 0 && wasFocused < static_cast<int>(before.size()))
         for (size_t k = 0; k < controls_.size(); ++k)
@@ -73,7 +82,15 @@ bool KeyboardFocus::follow(const ScreenDescription& description) {
     const bool sameScreen = description.screen == screen_ && !description.newGame && sameSet(now, controls_);
     if (sameScreen) {
         controls_ = std::move(now);  // places and states may change; the set does not
-        return false;
+        const int was = focused_;
+        // The computer's opening took the cell that the new game put the
+        // focus on: the focus goes to an empty one, as the player has not
+        // moved it yet.
+        if (placedAtNewGame_ && focused_ >= 0 && !controls_[static_cast<size_t>(focused_)].enabled &&
+            emptyCell() != kNoFocus)
+            setFocus(emptyCell());
+        placedAtNewGame_ = placedAtNewGame_ && description.computerMoveDue;
+        return focused_ != was;
     }
     std::vector<FocusControl> before = std::move(controls_);
     controls_ = std::move(now);
@@ -81,6 +98,8 @@ bool KeyboardFocus::follow(const ScreenDescription& description) {
     ++serial_;
     if (description.newGame) boardCell_ = 4;
     setFocus(placeOnNewScreen(before, focused_, description.newGame));
+    placedAtNewGame_ = description.newGame && description.computerMoveDue && focused_ >= 0 &&
+                       controls_[static_cast<size_t>(focused_)].kind == ControlCell;
     return true;
 }
 
@@ -140,11 +159,15 @@ FocusKeyResult KeyboardFocus::keyDown(uint8_t virtualKey, bool shift) {
         if (target != kNoFocus) setFocus(target);
     }
     result.moved = focused_ != was;
+    if (result.moved) placedAtNewGame_ = false;
     return result;
 }
 
 bool KeyboardFocus::focusOn(unsigned screenSerial, int index) {
     if (screenSerial != serial_ || index < 0 || index >= static_cast<int>(controls_.size())) return false;
+    // Focus put again where it is (the page's element taking the focus the
+    // rules gave it) is no move of the player's.
+    if (index != focused_) placedAtNewGame_ = false;
     setFocus(index);
     return true;
 }

@@ -48,9 +48,13 @@ struct FocusKeyResult {
 class KeyboardFocus {
 public:
     // A new description. On the same screen with the same controls the focus
-    // stays where it is. A new screen, or a new game on the game screen,
-    // counts as a screen of its own (serial changes): after Start, Restart and
-    // Next game the focus goes to the board; otherwise to the same control
+    // stays where it is, but for the computer's opening move: when it takes
+    // the cell a new game put the focus on before the player has moved the
+    // focus, the focus goes to an empty cell (the centre if empty, else the
+    // first empty one in reading order). A new screen, or a new game on the
+    // game screen, counts as a screen of its own (serial changes): after
+    // Start, Restart and Next game the focus goes to the board, on an empty
+    // cell chosen so; otherwise to the same control
     // when the new screen has it and it is available, else to the board, else
     // to the first available choice, else the first available control; none
     // where the screen has no controls (the black window, the welcome), and
@@ -82,6 +86,8 @@ public:
 
 private:
     int cellIndex(int cell) const;  // the control of board cell 0 to 8; kNoFocus if none
+    // The centre's control if it is enabled, else the first enabled cell's; kNoFocus for none.
+    int emptyCell() const;
     int placeOnNewScreen(const std::vector<FocusControl>& before, int wasFocused, bool newGame) const;
     void setFocus(int index);
 
@@ -90,6 +96,9 @@ private:
     int focused_ = kNoFocus;
     int boardCell_ = 4;  // where the board's stop lands: the cell last focused there
     unsigned serial_ = 0;
+    // The focus is on the cell a new game put it on, the computer is to open,
+    // and the player has not moved the focus since.
+    bool placedAtNewGame_ = false;
 };
 
 // The description's controls as the focus rules keep them.

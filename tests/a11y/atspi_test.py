@@ -624,8 +624,7 @@ def orca_prefs(folder):
                      "    debug.debugFile.reconfigure(line_buffering=True)\n")
 
 
-# What Orca says when the focus lands on the board's centre, and what it must never say then.
-CENTRE = "centre, "
+# What Orca must never say as the focus lands on the board after a new game.
 NOT_ON_A_NEW_GAME = ("Back", "Restart", "Next game", "grayed")
 
 
@@ -743,30 +742,33 @@ def orca_keyboard_games(game, window, speech):
 
     def new_game(key, words, first="the computer moves first. The computer played the "):
         """A key that starts a game: the new game (one the computer opens with its move) said
-        with no input after the key, and the board's centre as focused."""
+        with no input after the key, and the board's centre as focused, or its top left corner
+        when the computer's opening took the centre. The focused cell, None on a failure."""
         keys(window, speech, key)
         said = speech.wait(f"notification {words}: you play noughts, and {first}", seconds=10)
+        _, contents = board_of(game.frame())
+        cell = 4 if contents[4] == "empty" else 0
         # Orca says the focus where it lands (a cell says its whole row, then the row's
         # number) and the notification as it shows, in either order.
-        focus = speech.wait(CENTRE, seconds=10)
+        focus = speech.wait(f"{PLACES[cell]}, empty", seconds=10)
         lines = speech.since_mark()
         check(f"Orca: {key} says \"{words}\", {first.split('.')[0]}, with no input after it",
               said, lines)
-        check(f"Orca: after {words.lower()} the board's centre is said as focused, "
+        check(f"Orca: after {words.lower()} the {PLACES[cell]} is said as focused, "
               "never Back, Restart, Next game or a disabled control",
               focus and not any(word in line for line in lines for word in NOT_ON_A_NEW_GAME), lines)
-        return bool(said and focus)
+        return cell if said and focus else None
 
-    if not new_game("Return", "New game"):
+    if new_game("Return", "New game") is None:
         return False
     # From the board Tab goes to Restart.
     keys(window, speech, "Tab")
     check("Orca: Tab from the board, Restart", speech.wait("Restart"), speech.since_mark())
-    if not new_game("Return", "Game restarted"):
+    focus = new_game("Return", "Game restarted")
+    if focus is None:
         return False
     # The game played out by the keyboard: the arrows from the focused cell to the chosen one,
     # Space, each move said with the computer's answer.
-    focus = 4
     for move in range(1, 6):
         frame = game.frame()
         status = child_named_role(frame, "status bar").name
@@ -792,7 +794,7 @@ def orca_keyboard_games(game, window, speech):
     keys(window, speech, "Tab", "Tab")
     check("Orca: Tab, Tab to Next game", speech.wait("Next game"), speech.since_mark())
     # The next game passes the first move to the player.
-    return new_game("Return", "New game", "you move first.")
+    return new_game("Return", "New game", "you move first.") is not None
 
 
 def main():

@@ -315,6 +315,15 @@ test('the keys follow the desktop windows\' rules: the board\'s centre after eac
   await page.close();
 });
 
+test('the computer\'s opening in the centre takes the focus to the first empty cell', async () => {
+  const page = await startGame({seed: 27});  // Easy's first draw is the centre
+  await toSetupByKeyboard(page);
+  await chooseByKeyboard(page, {humanFirst: false});
+  assert.equal(await gridBoard(page), '....X....');
+  assert.equal(await focusedName(page), 'top left corner, empty');
+  await page.close();
+});
+
 test('a game played by keyboard leaves the same canvas as the same game played by mouse', async () => {
   const seed = 777;
   const keys = await g.startGame(web.chromium.browser, web.server.url, {seed});

@@ -81,15 +81,16 @@ void KeyboardPlayer::arrowsTo(int cell) {
     focusCell = cell;
 }
 
-// A new game's board on screen, the ring on its centre cell, and the
-// computer's first mark when it begins.
+// A new game's board on screen, the ring on its centre cell (on the top left
+// one when the computer's first mark took the centre), and the computer's
+// first mark when it begins.
 void KeyboardPlayer::awaitNewGame(char human, bool computerBegins) {
-    focusCell = 4;
     ASSERT_TRUE(await(computerBegins ? "the new game, its ring and the computer's first mark"
                                      : "the new game and its ring",
                       [&](const Picture& s) {
                           const std::string board = readBoard(s);
-                          return titleOf(s, pictures.game) && ringAbove(s, kCells[4]) &&
+                          focusCell = board[4] == '.' ? 4 : 0;
+                          return titleOf(s, pictures.game) && ringAbove(s, kCells[focusCell]) &&
                                  !showsBanner(s) &&
                                  (computerBegins ? marksOn(board) == 1 && board.find(human) == std::string::npos
                                                  : board == ".........");

@@ -42,7 +42,8 @@ public:
 
     // From the black window, by keys alone: the case's choices and Start,
     // games (each restarted by Restart) until one ends in the case's result,
-    // then Next game: its board on screen with the ring on its centre cell.
+    // then Next game: its board on screen with the ring on its centre cell
+    // (its top left one when the computer's first mark took the centre).
     void playToResultAndNextGame(const KeyboardCase& c);
 
 private:
