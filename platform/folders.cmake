@@ -9,10 +9,10 @@ set(platform_core_sees core)
 set(platform_window_sees core window)
 set(platform_access_sees access)
 set(platform_headless_sees core window headless)
-set(platform_posix_sees core)
+set(platform_posix_sees core posix)
 set(platform_linux_sees core window access linux)
 set(platform_windows_sees core window access windows)
-set(platform_web_sees core window access web)
+set(platform_web_sees core window access posix web)
 
 # The toolkits each folder's code may include (tests/seams/include_rule.cmake names their
 # headers); the other folders include none.

@@ -5,15 +5,9 @@
 // call in JavaScript, which cost a setup-screen message more than its drawing.
 #include "core/read_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstddef>
 #include <map>
 
-#include "core/png.h"
+#include "posix/regular_file.h"
 
 namespace {
 
@@ -22,26 +16,6 @@ struct KeptFile {
     std::vector<uint8_t> bytes;
 };
 
-bool readOnce(const std::string& path, std::vector<uint8_t>& bytes) {
-    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file < 0) return false;
-    struct stat info {};
-    bool ok = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-              static_cast<unsigned long long>(info.st_size) <= kMaxPictureBytes;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(info.st_size));
-        size_t got = 0;
-        while (ok && got < bytes.size()) {
-            const ssize_t part = read(file, bytes.data() + got, bytes.size() - got);
-            if (part < 0 && errno == EINTR) continue;
-            ok = part > 0;
-            if (ok) got += static_cast<size_t>(part);
-        }
-    }
-    close(file);
-    return ok;
-}
-
 }  // namespace
 
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -49,7 +23,7 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
     auto found = kept.find(path);
     if (found == kept.end()) {
         KeptFile file;
-        file.ok = readOnce(path, file.bytes);
+        file.ok = readRegularFile(path, file.bytes);
         if (!file.ok) file.bytes.clear();
         found = kept.emplace(path, std::move(file)).first;
     }
