@@ -58,8 +58,11 @@ int KeyboardFocus::placeOnNewScreen(const std::vector<FocusControl>& before, int
     // whatever the screen: a player of the mouse alone never has one.
     if (controls_.empty() || wasFocused == kNoFocus) return kNoFocus;
     const int board = cellIndex(boardCell_);
-    if (newGame && emptyCell() != kNoFocus) return emptyCell();
-    if (newGame && board != kNoFocus) return board;
+    if (newGame) {
+        const int empty = emptyCell();
+        if (empty != kNoFocus) return empty;
+        if (board != kNoFocus) return board;
+    }
     if (wasFocused >= 0 && wasFocused < static_cast<int>(before.size()))
         for (size_t k = 0; k < controls_.size(); ++k)
             if (controls_[k].enabled && sameControl(controls_[k], before[static_cast<size_t>(wasFocused)]))
@@ -86,9 +89,10 @@ bool KeyboardFocus::follow(const ScreenDescription& description) {
         // The computer's opening took the cell that the new game put the
         // focus on: the focus goes to an empty one, as the player has not
         // moved it yet.
-        if (placedAtNewGame_ && focused_ >= 0 && !controls_[static_cast<size_t>(focused_)].enabled &&
-            emptyCell() != kNoFocus)
-            setFocus(emptyCell());
+        if (placedAtNewGame_ && focused_ >= 0 && !controls_[static_cast<size_t>(focused_)].enabled) {
+            const int empty = emptyCell();
+            if (empty != kNoFocus) setFocus(empty);
+        }
         placedAtNewGame_ = placedAtNewGame_ && description.computerMoveDue;
         return focused_ != was;
     }
