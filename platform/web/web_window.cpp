@@ -7,8 +7,8 @@
 // - waitForMessage (window/input_queue.h): the queue's wait unwinds the game's
 //   stack and is resumed by the event that fills the queue, never by polling.
 // - Presents under the shared rule (window/present_rule.h), each one
-//   putImageData of the rectangles that changed; no animation frame loop, and
-//   no timer while nothing waits to be shown.
+//   putImageData of the boxes that differ from what the canvas shows; no
+//   animation frame loop, and no timer while nothing waits to be shown.
 // - sleepMilliseconds: the game sleeps until a browser timer resumes it; the
 //   page goes on collecting input meanwhile.
 // - closeWindow (Escape, the game's close buttons, the entry function's end):
@@ -105,49 +105,68 @@ EM_JS(void, webPresentMayBeDue, (), {
     });
 });
 
-// Puts w x h RGBA pixels at pixels, rows one after another, on the canvas
-// with their top-left at (left, top): an ImageData of just those pixels, over
-// the game's memory (a view, no copy), so that the browser converts only them.
-EM_JS(void, webPutPixels, (const uint32_t* pixels, int left, int top, int w, int h), {
+// Shows the box (left, top, w, h) of shown, the page's copy of the canvas
+// (width x height opaque RGBA pixels in the game's memory), on the canvas:
+// putImageData of that box of one ImageData over shown, a view of the game's
+// memory (no copy), so that the browser converts only the box. The ImageData
+// is made once, and again only when the game's memory grew and moved.
+EM_JS(void, webShowBox, (const uint32_t* shown, int width, int height, int left, int top, int w, int h), {
     var web = Module.noughtsWeb;
-    var data = new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4);
-    web.context.putImageData(new ImageData(data, w, h), left, top);
+    var image = web.shownImage;
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== shown ||
+        image.width !== width || image.height !== height) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, shown, width * height * 4), width, height);
+        web.shownImage = image;
+    }
+    web.context.putImageData(image, 0, 0, left, top, w, h);
 });
 
 namespace {
 
-// What the page's canvas shows, as the canvas's own pixels (0x00BBGGRR).
+// What the page's canvas shows, as the RGBA bytes putImageData takes (the
+// canvas's own pixels, 0x00BBGGRR, made opaque: 0xFFBBGGRR), so that it is
+// also the pixels handed to the canvas.
 std::vector<uint32_t> shown;
 int shownWidth = 0;
-// The pixels of one rectangle on their way to the canvas, as RGBA bytes (each
-// canvas pixel made opaque), rows one after another; as large as the window,
-// so that it never moves once made.
-std::vector<uint32_t> outgoing;
 
-// Whether the n pixels at a and b differ anywhere: one sweep, which the
-// compiler makes four pixels at a time.
-bool differ(const uint32_t* a, const uint32_t* b, int n) {
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+// Whether any of the n picture pixels at from differs from the shown ones at
+// to: one sweep, which the compiler makes four pixels at a time.
+bool differ(const uint32_t* from, const uint32_t* to, int n) {
     uint32_t any = 0;
-    for (int x = 0; x < n; ++x) any |= a[x] ^ b[x];
+    for (int x = 0; x < n; ++x) any |= (from[x] | kOpaque) ^ to[x];
     return any != 0;
+}
+
+// The n picture pixels at from into shown at to, made opaque.
+void copyOpaque(const uint32_t* from, uint32_t* to, int n) {
+    for (int x = 0; x < n; ++x) to[x] = from[x] | kOpaque;
 }
 
 // The rectangle of the picture into shown and onto the canvas: with all, the
 // whole of it; otherwise only the rows, and within them the columns, where
-// its pixels differ from shown's (no call when none does).
+// its pixels differ from shown's (no call when none does). Each row that
+// differs is compared and copied in one visit.
 void showRect(const Picture& picture, const CanvasRect& r, bool all) {
     const int width = picture.width;
     CanvasRect found = r;
-    if (!all) {
+    if (all) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            const size_t at = static_cast<size_t>(y) * width + r.left;
+            copyOpaque(picture.pixels + at, shown.data() + at, r.right - r.left);
+        }
+    } else {
         found = {r.right, r.bottom, r.left, r.top};
         for (int y = r.top; y < r.bottom; ++y) {
             const uint32_t* from = picture.pixels + static_cast<size_t>(y) * width;
-            const uint32_t* to = shown.data() + static_cast<size_t>(y) * width;
+            uint32_t* to = shown.data() + static_cast<size_t>(y) * width;
             if (!differ(from + r.left, to + r.left, r.right - r.left)) continue;
             int first = r.left;
-            while (to[first] == from[first]) ++first;
+            while ((from[first] | kOpaque) == to[first]) ++first;
             int last = r.right;
-            while (to[last - 1] == from[last - 1]) --last;
+            while ((from[last - 1] | kOpaque) == to[last - 1]) --last;
+            copyOpaque(from + first, to + first, last - first);
             found.left = std::min(found.left, first);
             found.right = std::max(found.right, last);
             found.top = std::min(found.top, y);
@@ -155,16 +174,8 @@ void showRect(const Picture& picture, const CanvasRect& r, bool all) {
         }
         if (found.left >= found.right) return;
     }
-    const int w = found.right - found.left;
-    uint32_t* out = outgoing.data();
-    for (int y = found.top; y < found.bottom; ++y) {
-        const size_t at = static_cast<size_t>(y) * width + found.left;
-        const uint32_t* from = picture.pixels + at;
-        std::memcpy(shown.data() + at, from, static_cast<size_t>(w) * sizeof(uint32_t));
-        for (int x = 0; x < w; ++x) out[x] = from[x] | 0xFF000000u;
-        out += w;
-    }
-    webPutPixels(outgoing.data(), found.left, found.top, w, found.bottom - found.top);
+    webShowBox(shown.data(), width, static_cast<int>(shown.size() / width), found.left, found.top,
+               found.right - found.left, found.bottom - found.top);
 }
 
 // The picture's changed rectangles onto the canvas; a whole-window change
@@ -173,7 +184,6 @@ void showChanges(const Picture& picture) {
     const size_t size = static_cast<size_t>(picture.width) * picture.height;
     if (shown.size() != size || shownWidth != picture.width) {
         shown.assign(size, 0);
-        outgoing.assign(size, 0);
         shownWidth = picture.width;
         showRect(picture, {0, 0, picture.width, picture.height}, true);
         return;

@@ -171,6 +171,26 @@ test('the same messages through the headless backend end in the same pixels', as
   await page.close();
 });
 
+// Presents hand the canvas a view of the game's memory, kept from one present
+// to the next; when the memory grows it moves, and the view of the old one is
+// empty.
+test('presents after the game\'s memory has grown show the same pixels', async () => {
+  const page = await g.startGame(web.chromium.browser, web.server.url);
+  await g.toSetup(page);
+  await g.moveTo(page, ...g.centre(g.kEasy));
+  const grown = await page.evaluate(() => {
+    const before = HEAPU8.buffer.byteLength;
+    Module._malloc(2 * before);  // kept: the memory stays grown
+    return [before, HEAPU8.buffer.byteLength];
+  });
+  assert.ok(grown[1] > grown[0], `the memory did not grow (${grown.join(' to ')} bytes)`);
+  await g.moveTo(page, ...g.centre(g.kHard));  // a hover outline gone, one come
+  await expectSameAsHeadless(page, 'after growth, outlines');
+  await g.clickOn(page, g.kComputer);
+  await expectSameAsHeadless(page, 'after growth, a frame');
+  await page.close();
+});
+
 test('while the player does nothing the page runs no timer and asks for no frame', async () => {
   const page = await web.chromium.browser.newPage();
   watchComplaints(page);
